@@ -50,6 +50,9 @@ endif()
 # sources at cmake/qxd_library.cmake:4 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/log/*.cpp")
 set(OLD_GLOB
+  "/work/main/log/exists.cpp"
+  "/work/main/log/messages.cpp"
+  "/work/main/log/run_state.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -71,6 +74,7 @@ set(OLD_GLOB
   "/work/main/platform/clock.cpp"
   "/work/main/platform/datetime.cpp"
   "/work/main/platform/error.cpp"
+  "/work/main/platform/paths.cpp"
   "/work/main/platform/qt_dialogs.cpp"
   "/work/main/platform/text.cpp"
   )
@@ -91,6 +95,17 @@ endif()
 # sources at cmake/qxd_library.cmake:4 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/sys/*.cpp")
 set(OLD_GLOB
+  )
+if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
+  message("-- GLOB mismatch!")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
+endif()
+
+# sources at cmake/qxd_library.cmake:19 (file)
+file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/tests/log/*.cpp")
+set(OLD_GLOB
+  "/work/main/tests/log/exists_test.cpp"
+  "/work/main/tests/log/messages_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
