@@ -13,9 +13,19 @@ constexpr int kAppData = 35;   // the common application data folder
 constexpr int kPrograms = 38;  // the programs folder
 }  // namespace special_folder
 
-// The path of a special folder ("" when it is not known).
-std::string GetSpecialFolder(int folder);
+// Status of GetSpecialFolder.
+namespace special_folder_status {
+constexpr int kOk = 0;         // path set
+constexpr int kNoPath = 1;     // the folder is known but has no path here
+constexpr int kUnknown = 2;    // the folder number is not one the tool knows
+constexpr int kError = 3;      // an unexpected error
+}  // namespace special_folder_status
+
+// The path of a special folder into path ("" on every status but kOk).
+int GetSpecialFolder(int folder, std::string& path);
+// The path of a special folder, "" when it has none.
 std::string SpecialFolderPath(int folder);
+// The path of a special folder; "" after a warning box titled "SHGetFolderPath".
 std::string FolderPathGet(int folder);
 
 // Creates path and every missing folder above it. False (after a message box)
