@@ -30,8 +30,9 @@ void ScriptedDialogs::Beep() {
   pendingBeep_ = true;
 }
 
-std::string ScriptedDialogs::ChooseFolder(const std::string& prompt, const std::string&) {
+std::string ScriptedDialogs::ChooseFolder(const std::string& prompt, const std::string& start) {
   folderPrompts.push_back(prompt);
+  folderStarts.push_back(start);
   if (folders_.empty()) return {};
   std::string f = folders_.front();
   folders_.pop_front();

@@ -33,6 +33,7 @@ class ScriptedDialogs : public Dialogs {
 
   std::vector<RecordedBox> boxes;
   std::vector<std::string> folderPrompts;
+  std::vector<std::string> folderStarts;  // the start folder of each browser
   std::vector<int> pointers;
   int beeps = 0;
 

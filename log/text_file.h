@@ -1,0 +1,30 @@
+// Plain text files as the suite writes them: CP932 bytes, lines ended by CR LF.
+// Every path is resolved without regard to case before it is opened.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qxd {
+
+// dir & "/" & name (no doubled "/"); name alone when dir is empty.
+std::string PathIn(const std::string& dir, const std::string& name);
+
+// The bytes of a file; nothing when it cannot be opened or read.
+std::optional<std::string> ReadFileBytes(const std::string& path);
+// At most maxBytes from the start of a file; nothing when it cannot be read.
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes);
+
+// Lines of a text: each ends at CR LF, a lone LF or a lone CR; a last line
+// without a line end counts as a line, an empty rest after the last end does not.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// Appends text as one line (CP932, CR LF) with a single write, so lines of
+// several processes never mix. False when the file cannot be written.
+bool AppendLine(const std::string& path, const std::string& text);
+// Creates the file anew (emptying an existing one) with text as its only line.
+bool WriteSingleLine(const std::string& path, const std::string& text);
+
+}  // namespace qxd
