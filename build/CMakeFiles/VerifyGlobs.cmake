@@ -76,6 +76,7 @@ set(OLD_GLOB
   "/work/main/platform/error.cpp"
   "/work/main/platform/paths.cpp"
   "/work/main/platform/qt_dialogs.cpp"
+  "/work/main/platform/qt_screen.cpp"
   "/work/main/platform/text.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
