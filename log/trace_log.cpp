@@ -1,0 +1,69 @@
+#include "log/trace_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "log/exists.h"
+#include "log/run_state.h"
+#include "log/text_file.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace qxd {
+namespace {
+
+struct TraceFile {
+  int fd = -1;
+  std::string path;
+};
+
+TraceFile& Trace() {
+  static TraceFile file;
+  return file;
+}
+
+}  // namespace
+
+bool TraceLogOpen() {
+  TraceFile& t = Trace();
+  if (t.fd >= 0) return true;  // opened once per process
+  if (Run().LogDir.empty() || !FileExists(PathIn(Run().AppDir, "Test.txt"))) return false;
+  const std::string path =
+      ResolvePath(PathIn(Run().LogDir, "QXD_" + FormatFileStamp(TheClock().Now()) + ".log"));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  t.fd = fd;
+  t.path = path;
+  return true;
+}
+
+void TraceLog(const std::string& text) {
+  TraceFile& t = Trace();
+  if (t.fd < 0) return;
+  // One unbuffered write per line: nothing waits in a buffer.
+  const std::string bytes = ToCp932(FormatTimeOfDay(TheClock().Now()) + text) + "\r\n";
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(t.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a full disk loses the line, not the run
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TraceLogClose() {
+  TraceFile& t = Trace();
+  if (t.fd >= 0) ::close(t.fd);
+  t.fd = -1;
+  t.path.clear();
+}
+
+bool TraceLogIsOpen() { return Trace().fd >= 0; }
+
+std::string TraceLogPath() { return Trace().path; }
+
+}  // namespace qxd
