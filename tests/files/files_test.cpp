@@ -1,0 +1,183 @@
+#include "sys/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+
+namespace qxd {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the guard.
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvGuard() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class Files : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  test::ScriptedDialogs dialogs;
+  EnvGuard desktop{"QXD_DESKTOP_DIR", dir / "Desktop"};
+  EnvGuard appData{"QXD_COMMON_APPDATA_DIR", dir / "share/"};
+  EnvGuard programs{"QXD_PROGRAMS_DIR", dir / "opt"};
+};
+
+TEST_F(Files, SpecialFolders) {
+  namespace status = special_folder_status;
+  struct Case {
+    int folder;
+    int status;
+    std::string path;
+  };
+  for (const Case& c : std::vector<Case>{{0, status::kOk, dir / "Desktop"},
+                                         {35, status::kOk, dir / "share"},
+                                         {38, status::kOk, dir / "opt"},
+                                         {5, status::kUnknown, ""},
+                                         {-1, status::kUnknown, ""}}) {
+    SCOPED_TRACE(c.folder);
+    std::string path = "stale";
+    EXPECT_EQ(GetSpecialFolder(c.folder, path), c.status);
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(SpecialFolderPath(c.folder), c.path);
+  }
+  // Nothing is created on the way.
+  EXPECT_FALSE(fs::exists(dir / "Desktop"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+
+  EnvGuard unset{"QXD_PROGRAMS_DIR", std::nullopt};
+  EXPECT_EQ(SpecialFolderPath(38), "/opt");
+}
+
+TEST_F(Files, FolderPathGetWarnsWhenThereIsNoPath) {
+  EXPECT_EQ(FolderPathGet(35), dir / "share");
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(FolderPathGet(7), "");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].box.text, "フォルダパス取得に失敗しました。");
+  EXPECT_EQ(dialogs.boxes[0].box.title, "SHGetFolderPath");
+  EXPECT_EQ(dialogs.boxes[0].box.icon, MsgIcon::Exclamation);
+}
+
+TEST_F(Files, CreateFullPathFolderMakesEveryMissingLevel) {
+  fs::create_directory(dir / "A");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string made;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"existing folder", dir / "A", dir / "A"},
+           {"two levels under an existing one", dir / "A/B/C", dir / "A/B/C"},
+           {"trailing slash", dir / "A/D/E/", dir / "A/D/E"},
+           {"backslashes", dir / "A\\F\\G", dir / "A/F/G"},
+           {"existing level of another case", dir / "a/b/H", dir / "A/B/H"},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(CreateFullPathFolder(c.path));
+    EXPECT_TRUE(fs::is_directory(c.made));
+  }
+  EXPECT_FALSE(fs::exists(dir / "a"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_FALSE(CreateFullPathFolder(""));
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(Files, CreateFullPathFolderFailureShowsBothMessages) {
+  test::WriteFile(dir / "file", "x");
+  for (const std::string& path : {dir / "file", dir / "file/sub/deeper"}) {
+    SCOPED_TRACE(path);
+    dialogs.boxes.clear();
+    EXPECT_FALSE(CreateFullPathFolder(path));
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].box.title, "SHCreateDirectoryEx");
+    // The level that stops the creation is the file.
+    EXPECT_EQ(dialogs.boxes[0].box.text, "既に同名のファイルが存在しています。");
+    EXPECT_EQ(dialogs.boxes[0].box.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(dialogs.boxes[1].box.title, "CreateFullPathFolder");
+    EXPECT_EQ(dialogs.boxes[1].box.text, "フォルダ作成に失敗しました。");
+    EXPECT_EQ(dialogs.boxes[1].box.icon, MsgIcon::Exclamation);
+  }
+}
+
+TEST_F(Files, LdbWaitPollsEachSecondForAtMostAMinute) {
+  const std::string db = dir / "QXSYS.MDB";
+  const std::string lock = dir / "QXSYS.ldb";
+  {
+    test::FakeClock clock;
+    EXPECT_TRUE(LdbWait(db));
+    EXPECT_EQ(clock.Sleeps(), 0);
+  }
+  {
+    test::FakeClock clock;
+    test::WriteFile(lock, "");
+    clock.afterSleep = [&](test::FakeClock& c) {
+      if (c.SleptMs() == 5000) fs::remove(lock);
+    };
+    EXPECT_TRUE(LdbWait(db));
+    EXPECT_EQ(clock.Sleeps(), 5);
+    EXPECT_EQ(clock.SleptMs(), 5000);
+  }
+  {
+    test::FakeClock clock;
+    test::WriteFile(dir / "qxsys.LDB", "");  // found without regard to case
+    EXPECT_FALSE(LdbWait(db));
+    EXPECT_EQ(clock.Sleeps(), 60);
+    EXPECT_EQ(clock.SleptMs(), 60000);
+  }
+}
+
+TEST_F(Files, FolderChoosePromptsAndResults) {
+  const std::vector<std::pair<int, std::string>> prompts = {
+      {0, "送付されたCDまたはﾀﾞｳﾝﾛｰﾄﾞしたﾃﾞｰﾀの場所を指定してください。"},
+      {1, "ﾒﾝﾃﾅﾝｽﾌｧｲﾙを格納するﾌｫﾙﾀﾞを指定してください。"},
+      {2, "単価改訂ﾃﾞｰﾀのあるﾌｫﾙﾀﾞを指定してください。"},
+      {3, "ｼｽﾃﾑ更新中にとるﾊﾞｯｸｱｯﾌﾟの保存先ﾌｫﾙﾀﾞを指定してください。"},
+      {4, "ﾌｫﾙﾀﾞを指定してください。"},
+      {-1, "ﾌｫﾙﾀﾞを指定してください。"},
+  };
+  for (const auto& [mode, prompt] : prompts) {
+    dialogs.ChooseNext("/media/cd");
+    std::string path;
+    EXPECT_TRUE(FolderChoose(mode, path));
+    EXPECT_EQ(path, "/media/cd");
+    EXPECT_EQ(dialogs.folderPrompts.back(), prompt);
+  }
+
+  // Cancelled: the path becomes empty. The browser starts at the folder given
+  // when it exists, else at the desktop.
+  fs::create_directory(dir / "Data");
+  std::string path = dir / "data";
+  EXPECT_FALSE(FolderChoose(0, path));
+  EXPECT_EQ(path, "");
+  EXPECT_EQ(dialogs.folderStarts.back(), dir / "Data");
+  path = dir / "missing/folder";
+  FolderChoose(0, path);
+  EXPECT_EQ(dialogs.folderStarts.back(), dir / "Desktop");
+}
+
+}  // namespace
+}  // namespace qxd
