@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -49,29 +50,59 @@ std::vector<ButtonDef> ButtonsOf(MsgButtons buttons) {
   return {{"OK", QMessageBox::AcceptRole, answer::kOK}};
 }
 
+// A box that, like the system's, cannot be closed by Escape or the window's
+// close button when none of its buttons cancels (Yes/No, Abort/Retry/Ignore).
+class Box : public QMessageBox {
+ public:
+  bool closable = true;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!closable && event->matches(QKeySequence::Cancel)) return;
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (!closable) {
+      event->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(event);
+  }
+};
+
 class QtDialogsImpl : public Dialogs {
  public:
   int MessageBox(const MessageBoxSpec& spec) override {
     if (!qApp) return answer::kCancel;
-    QMessageBox box;
+    Box box;
     box.setIcon(ToQt(spec.icon));
     box.setWindowTitle(QString::fromStdString(spec.title.empty() ? kDefaultBoxTitle : spec.title));
+    // The text is shown as it is ("<" is no markup); CR, LF and CR LF break lines.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(spec.text));
     std::vector<std::pair<QAbstractButton*, int>> map;
-    const auto defs = ButtonsOf(spec.buttons);
-    for (const auto& def : defs) map.emplace_back(box.addButton(QString::fromUtf8(def.caption), def.role), def.answer);
-    box.setDefaultButton(static_cast<QPushButton*>(map.front().first));
-    QAbstractButton* help = spec.help ? box.addButton("ヘルプ", QMessageBox::HelpRole) : nullptr;
-    // A box without a cancelling button answers Escape with its only button.
-    box.setEscapeButton(map.back().first);
-    while (true) {
-      box.exec();
-      QAbstractButton* clicked = box.clickedButton();
-      if (help && clicked == help) continue;  // no help file is attached
-      for (const auto& [button, code] : map)
-        if (button == clicked) return code;
-      return map.back().second;
+    QAbstractButton* escape = nullptr;
+    for (const auto& def : ButtonsOf(spec.buttons)) {
+      QAbstractButton* button = box.addButton(QString::fromUtf8(def.caption), def.role);
+      map.emplace_back(button, def.answer);
+      if (def.answer == answer::kCancel) escape = button;
     }
+    box.setDefaultButton(static_cast<QPushButton*>(map.front().first));
+    if (spec.help) {
+      // No help file is attached: the Help button neither closes the box nor opens anything.
+      QAbstractButton* help = box.addButton("ヘルプ", QMessageBox::HelpRole);
+      QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+    }
+    // Escape answers Cancel, or OK when OK is the only answer; otherwise it does nothing.
+    if (!escape && map.size() == 1) escape = map.front().first;
+    box.setEscapeButton(escape);
+    box.closable = escape != nullptr;
+    box.exec();
+    // A box closed some other way answers as Escape would (or with its last button).
+    int answered = map.back().second;
+    for (const auto& [button, code] : map)
+      if (button == box.clickedButton() || (!box.clickedButton() && button == escape)) answered = code;
+    return answered;
   }
   void Beep() override {
     if (qApp) QApplication::beep();
