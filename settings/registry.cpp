@@ -1,10 +1,8 @@
 #include "settings/registry.h"
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "log/run_state.h"
@@ -83,16 +81,21 @@ FormGeometry& RequireForm(FormGeometry* form) {
   return *form;
 }
 
-// The key number of a key text as a whole number; a text that is no number
-// is a type mismatch.
+// The form's current height, width, top or left (numbers 1 to 4) in twips, as text.
+std::string FormEdgeText(const FormGeometry& f, long n) {
+  switch (n) {
+    case 1: return NumberText(f.Height());
+    case 2: return NumberText(f.Width());
+    case 3: return NumberText(f.Top());
+    default: return NumberText(f.Left());
+  }
+}
+
+// The key number of a key text: its whole-number value (" 70 " and "7 0" are
+// 70, a text without a leading number is 0), within 16 bits.
 long KeyNumber(const std::string& text) {
-  std::string t = Trim(text);
-  std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  if (i == t.size() || t.find_first_not_of("0123456789", i) != std::string::npos)
-    throw RuntimeError(err::kTypeMismatch);
-  errno = 0;
-  long n = std::strtol(t.c_str(), nullptr, 10);
-  if (errno == ERANGE || n < SHRT_MIN || n > SHRT_MAX) throw RuntimeError(err::kOverflow);
+  const long n = ValInt(text);
+  if (n < SHRT_MIN || n > SHRT_MAX) throw RuntimeError(err::kOverflow);
   return n;
 }
 
@@ -133,13 +136,7 @@ bool RegistryInitialize(FormGeometry* form, const std::string& section, std::str
         if (n >= 0 && n <= 4) {
           FormGeometry& f = RequireForm(form);
           key = kFormKeys[n];
-          switch (n) {
-            case 0: value = "0"; break;
-            case 1: value = NumberText(f.Height()); break;
-            case 2: value = NumberText(f.Width()); break;
-            case 3: value = NumberText(f.Top()); break;
-            default: value = NumberText(f.Left()); break;
-          }
+          value = n == 0 ? "0" : FormEdgeText(f, n);
         } else {
           ReportUnexpectedSelect("qxdmodu", 14, "registryinitialize", "i", std::to_string(n));
         }
@@ -211,14 +208,12 @@ bool RegistryPut(FormGeometry* form, const std::string& section, const std::stri
         FormGeometry& f = RequireForm(form);
         int state = f.WindowState();
         if (state == kWindowNormal) {
-          switch (n) {
-            case 0: value = std::to_string(state); break;
-            case 1: value = NumberText(f.Height()); break;
-            case 2: value = NumberText(f.Width()); break;
-            case 3: value = NumberText(f.Top()); break;
-            case 4: value = NumberText(f.Left()); break;
-            default: ReportUnexpectedSelect("qxdmodu", 17, "registryput", "i", std::to_string(n)); break;
-          }
+          if (n == 0)
+            value = std::to_string(state);
+          else if (n >= 1 && n <= 4)
+            value = FormEdgeText(f, n);
+          else
+            ReportUnexpectedSelect("qxdmodu", 17, "registryput", "i", std::to_string(n));
         } else if (n == 0) {
           value = std::to_string(state);
         } else if (n >= 1 && n <= 4) {

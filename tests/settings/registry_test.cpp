@@ -94,6 +94,15 @@ TEST_F(RegistryTest, WritesTakeTheSlotTrimmed) {
   Registry(nullptr, "Mainte.Shosai", "1", kRegistryWrite, e);
   EXPECT_EQ(Stored("Mainte.Shosai", "Renzoku.Dir"), "/cd/qx");
   EXPECT_EQ(e.erc, 0);
+  // A value far beyond 255 CP932 bytes comes back whole.
+  std::string longDir = "/data";
+  for (int i = 0; i < 200; ++i) longDir += "/標準ﾃﾞｰﾀ";
+  Aw(2) = longDir;
+  Registry(nullptr, "Mainte", "2", kRegistryWrite, e);
+  Aw(2).clear();
+  Registry(nullptr, "Mainte", "2", kRegistryRead, e);
+  EXPECT_EQ(Aw(2), longDir);
+  EXPECT_EQ(e.erc, 0);
 }
 
 TEST_F(RegistryTest, ShosaiKeysShareSlot99) {
@@ -123,6 +132,13 @@ TEST_F(RegistryTest, KeyTextWithBlanksSelectsOneKeyAndTheSettingsFollowThePrefix
   EXPECT_EQ(Aw(70), "1");
   EXPECT_EQ(GetSetting("ABCQX", "Mainte", "Mainte.log", "<missing>"), "1");
   EXPECT_EQ(Stored("Mainte", "Mainte.log"), "<missing>");
+  // The key number is the whole-number value of the text.
+  Aw(70) = "";
+  Registry(nullptr, "Mainte", "7 0", kRegistryRead, e);
+  EXPECT_EQ(Aw(70), "1");
+  Registry(nullptr, "Mainte", "seventy", kRegistryRead, e);
+  EXPECT_EQ(GetSetting("ABCQX", "Mainte", "Auto", "<missing>"), "0");
+  EXPECT_EQ(e.erc, 0);
 }
 
 TEST_F(RegistryTest, FormSectionsStoreTheFormsGeometryWhenNothingIsStored) {
@@ -250,8 +266,8 @@ TEST_F(RegistryTest, AFailingHelperStopsTheRemainingKeys) {
   EXPECT_EQ(noForm.erc, err::kObjectNotSet);
 
   ErrorTriple badKey(false);
-  Registry(nullptr, "Mainte", "seventy", kRegistryRead, badKey);
-  EXPECT_EQ(badKey.erc, err::kTypeMismatch);
+  Registry(nullptr, "Mainte", "70000", kRegistryRead, badKey);
+  EXPECT_EQ(badKey.erc, err::kOverflow);
 }
 
 TEST_F(RegistryTest, AStoreFailureStopsTheDispatcherWithOneBox) {
