@@ -50,11 +50,12 @@ bool Listing(const std::string& path, Kind kind) {
     }
     return ListingFinds(s, "", kind);
   }
-  const std::string name = NameOf(s);
-  if (HasWildcards(name)) return ListingFinds(ParentOf(s), name, kind);
+  if (HasWildcards(NameOf(s))) return ListingFinds(ParentOf(s), NameOf(s), kind);
   std::string resolved;
   if (ResolvePath(s, resolved) != Lookup::Found) return false;
-  if (NameOf(resolved).empty() || NameOf(resolved)[0] == '.') return false;
+  // A hidden entry is not listed; "." and ".." name the folder itself and its parent.
+  const std::string name = NameOf(resolved);
+  if (name.empty() || (name[0] == '.' && name != "." && name != "..")) return false;
   struct stat st;
   if (stat(resolved.c_str(), &st) != 0) return false;
   return kind == Kind::Any || S_ISREG(st.st_mode);

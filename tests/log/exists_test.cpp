@@ -45,6 +45,10 @@ TEST_F(ExistsTest, ListingHelpers) {
   EXPECT_FALSE(PathExists(dir / "nothing"));
   EXPECT_FALSE(PathExists(dir / "nothing/*.lzh"));
   EXPECT_FALSE(PathExists(""));
+  // "." and ".." are the folder and its parent, not hidden entries.
+  EXPECT_TRUE(PathExists(dir / "data/."));
+  EXPECT_TRUE(PathExists(dir / "data/sub/.."));
+  EXPECT_FALSE(FileMatchExists(dir / "data/."));
 }
 
 TEST_F(ExistsTest, QueryHelpers) {
