@@ -5,10 +5,12 @@
 
 namespace qxd {
 
-// Kind 0: the time of day, a blank and text, as one line of the log of the
-// day ("QXD_<weekday>.log", renewed when it was last written on an earlier
-// date) or of "QXD.log" when the log is not kept per weekday.
-// Kind -1: text alone as one line of the same file.
+// Kind 0: the time of day ("9:05:03"), "," and text as one line of the
+// weekday file "QXD<WeekdayNo>.log" in LogDir, or of "QXD.log" when
+// RunLogPerWeekday is 0.
+// Kind -1: the renewal: the weekday file (whatever RunLogPerWeekday says) is
+// started anew with today's date as "yyyymmdd" unless its first field is
+// already today's date. Any other kind writes nothing.
 // A log that cannot be written is skipped; the run goes on.
 void RunLog(int kind, const std::string& text);
 

@@ -13,19 +13,6 @@
 namespace qxd {
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 bool WriteLine(const std::string& path, const std::string& text, int flags) {
   const std::string target = ResolvePath(path);
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
@@ -61,6 +48,17 @@ std::optional<std::string> Read(const std::string& path, std::size_t maxBytes) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 std::string PathIn(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;

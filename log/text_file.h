@@ -21,6 +21,9 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t ma
 // without a line end counts as a line, an empty rest after the last end does not.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// Writes all bytes to the descriptor; false when the file takes no more (a full disk).
+bool WriteAll(int fd, const std::string& bytes);
+
 // Appends text as one line (CP932, CR LF) with a single write, so lines of
 // several processes never mix. False when the file cannot be written.
 bool AppendLine(const std::string& path, const std::string& text);

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "log/exists.h"
 #include "log/run_state.h"
 #include "log/text_file.h"
@@ -44,15 +42,9 @@ bool TraceLogOpen() {
 void TraceLog(const std::string& text) {
   TraceFile& t = Trace();
   if (t.fd < 0) return;
-  // One unbuffered write per line: nothing waits in a buffer.
-  const std::string bytes = ToCp932(FormatTimeOfDay(TheClock().Now()) + text) + "\r\n";
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(t.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a full disk loses the line, not the run
-    done += static_cast<std::size_t>(n);
-  }
+  // One unbuffered write per line: nothing waits in a buffer. A full disk
+  // loses the line, not the run.
+  WriteAll(t.fd, ToCp932(FormatTimeOfDay(TheClock().Now()) + text) + "\r\n");
 }
 
 void TraceLogClose() {

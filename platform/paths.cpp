@@ -4,27 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/text.h"
 
 namespace qxd {
 namespace {
-
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : s) {
-    if (c == '/') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  return parts;
-}
 
 // Finds the entry of folder dir whose name equals name without regard to case.
 Lookup FindInFolder(const std::string& dir, const std::string& name, std::string& found) {
@@ -45,6 +29,21 @@ Lookup FindInFolder(const std::string& dir, const std::string& name, std::string
 
 }  // namespace
 
+std::vector<std::string> PathComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
 std::string SlashPath(const std::string& path) { return ReplaceAll(path, "\\", "/"); }
 
 Lookup ResolvePath(const std::string& path, std::string& resolved) {
@@ -53,7 +52,7 @@ Lookup ResolvePath(const std::string& path, std::string& resolved) {
   if (s.empty()) return Lookup::Missing;
   const bool absolute = s.front() == '/';
   const bool trailing = s.size() > 1 && s.back() == '/';
-  const std::vector<std::string> parts = Split(s);
+  const std::vector<std::string> parts = PathComponents(s);
   std::string cur = absolute ? "/" : "";
   Lookup result = Lookup::Found;
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qxd {
 
 // "\" turned into "/".
 std::string SlashPath(const std::string& path);
+// The components of a "/" path, empty ones left out ("/a//b/" gives a and b).
+std::vector<std::string> PathComponents(const std::string& path);
 
 enum class Lookup {
   Found,    // every component exists (the path as it is on disk is given back)

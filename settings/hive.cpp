@@ -88,6 +88,19 @@ class Stmt {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The value of a row of "SELECT name, kind, data".
+HiveValue ValueOfRow(Stmt& s) {
+  HiveValue v;
+  v.name = s.Text(0);
+  if (s.Int(1) == static_cast<int>(HiveKind::Number)) {
+    v.kind = HiveKind::Number;
+    v.number = static_cast<std::uint32_t>(s.Int(2));
+  } else {
+    v.text = s.Text(2);
+  }
+  return v;
+}
+
 void Exec(sqlite3* db, const std::string& path, const char* sql) {
   int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(rc, path);
@@ -247,15 +260,7 @@ std::optional<HiveValue> Hive::Read(const std::string& key, const std::string& n
   Stmt s(db_, path_, "SELECT name, kind, data FROM hive_values WHERE key = ? AND folded = ?");
   s.Bind(1, k).Bind(2, Fold(name));
   if (!s.Step()) return std::nullopt;
-  HiveValue v;
-  v.name = s.Text(0);
-  if (s.Int(1) == static_cast<int>(HiveKind::Number)) {
-    v.kind = HiveKind::Number;
-    v.number = static_cast<std::uint32_t>(s.Int(2));
-  } else {
-    v.text = s.Text(2);
-  }
-  return v;
+  return ValueOfRow(s);
 }
 
 void Hive::WriteText(const std::string& key, const std::string& name, const std::string& text) {
@@ -277,7 +282,7 @@ namespace {
 
 // Makes the key and every key above it; gives its folded path.
 std::string EnsureKey(sqlite3* db, const std::string& path, const std::string& normalized) {
-  std::string folded, spelled, parentFolded;
+  std::string folded, spelled;
   for (const auto& part : Components(normalized)) {
     std::string f = folded.empty() ? Fold(part) : folded + "\\" + Fold(part);
     Stmt find(db, path, "SELECT path FROM hive_keys WHERE folded = ?");
@@ -289,7 +294,6 @@ std::string EnsureKey(sqlite3* db, const std::string& path, const std::string& n
       Stmt add(db, path, "INSERT INTO hive_keys(folded, path, parent) VALUES(?, ?, ?)");
       add.Bind(1, f).Bind(2, spelled).Bind(3, folded).Run();
     }
-    parentFolded = folded;
     folded = f;
   }
   return folded;
@@ -381,17 +385,7 @@ std::vector<HiveValue> Hive::Values(const std::string& key) {
   if (!Ready()) return values;
   Stmt s(db_, path_, "SELECT name, kind, data FROM hive_values WHERE key = ? ORDER BY folded");
   s.Bind(1, k);
-  while (s.Step()) {
-    HiveValue v;
-    v.name = s.Text(0);
-    if (s.Int(1) == static_cast<int>(HiveKind::Number)) {
-      v.kind = HiveKind::Number;
-      v.number = static_cast<std::uint32_t>(s.Int(2));
-    } else {
-      v.text = s.Text(2);
-    }
-    values.push_back(std::move(v));
-  }
+  while (s.Step()) values.push_back(ValueOfRow(s));
   return values;
 }
 

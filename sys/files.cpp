@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <vector>
 
 #include "log/exists.h"
 #include "platform/clock.h"
@@ -46,19 +45,8 @@ bool IsFolder(const std::string& path) {
 // number of the level that could not be made.
 long CreateLevels(const std::string& path) {
   const std::string s = SlashPath(path);
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : s) {
-    if (c == '/') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part.push_back(c);
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
   std::string level = !s.empty() && s[0] == '/' ? "/" : "";
-  for (const std::string& p : parts) {
+  for (const std::string& p : PathComponents(s)) {
     level = level.empty() ? p : (level.back() == '/' ? level + p : level + "/" + p);
     // An existing folder of another case is the level (as Windows would find it).
     std::string resolved;
