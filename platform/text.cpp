@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -50,6 +51,7 @@ std::string MapCodePoints(std::string_view text, Map map) {
     int32_t n = 0;
     UBool err = false;
     U8_APPEND(buf, n, 4, m, err);
+    (void)err;  // a mapped code point always fits in four bytes
     out.append(buf, n);
   }
   return out;
@@ -275,10 +277,13 @@ std::string ToCp932(std::string_view utf8) {
   Iconv cv("CP932", "UTF-8");
   return cv.Convert(utf8, [](std::string& out, const char* src, std::size_t left) -> std::size_t {
     out.push_back('?');
-    // skip one whole UTF-8 character
-    const auto c = static_cast<unsigned char>(src[0]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    return n <= left ? n : left;
+    // Skip one character, or only the broken start of one: what follows a
+    // broken sequence is converted, not lost.
+    int32_t n = 0;
+    UChar32 c;
+    U8_NEXT(src, n, static_cast<int32_t>(std::min<std::size_t>(left, 4)), c);
+    (void)c;
+    return static_cast<std::size_t>(n);
   });
 }
 

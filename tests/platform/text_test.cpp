@@ -62,6 +62,10 @@ TEST(Text, Cp932RoundTripAndLength) {
 
 TEST(Text, Cp932BadInputIsReplacedNotLost) {
   EXPECT_EQ(ToCp932("a😀b"), "a?b");
+  // A broken UTF-8 sequence becomes one "?" and what follows it is kept.
+  EXPECT_EQ(ToCp932("\xE3" "AB"), "?AB");
+  EXPECT_EQ(ToCp932("x\xF0\x9F" "yz"), "x?yz");
+  EXPECT_EQ(ToCp932("\xE6\xA8" "標"), "?" + ToCp932("標"));
   EXPECT_FALSE(IsCp932Representable("😀"));
   EXPECT_TRUE(IsCp932Representable("～①"));
   // 0x81 alone at the end, 0xA0 is not a CP932 character
