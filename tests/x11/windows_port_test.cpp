@@ -1,0 +1,102 @@
+// The windows port against real windows of the display.
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/windows.h"
+#include "tests/platform_ports/helpers.h"
+#include "tests/x11/x_display.h"
+
+namespace qxd::test {
+namespace {
+
+const std::string kTitle = "ﾒﾝﾃﾅﾝｽ(詳細設定)";
+
+// Pumps Qt until cond holds (the X server works on its own time).
+bool Settle(const std::function<bool()>& cond) {
+  return WaitReal([&] {
+    QApplication::processEvents();
+    return cond();
+  });
+}
+
+TEST(WindowsPort, QtWindowFoundByItsExactTitleOnly) {
+  REQUIRE_QT_ON_DISPLAY();
+  QWidget near;
+  near.setWindowTitle(QString::fromStdString(kTitle + " "));
+  near.show();
+  ASSERT_TRUE(Settle([&] { return FindWindowByTitle(kTitle + " ") != 0; }));
+  EXPECT_EQ(FindWindowByTitle(kTitle), 0);
+  EXPECT_EQ(FindWindowByTitle("ﾒﾝﾃﾅﾝｽ"), 0);
+
+  auto* window = new QWidget;
+  window->setWindowTitle(QString::fromStdString(kTitle));
+  window->show();
+  ASSERT_TRUE(Settle([&] { return FindWindowByTitle(kTitle) != 0; }));
+  EXPECT_EQ(FindWindowByTitle(kTitle), static_cast<WindowHandle>(window->winId()));
+  EXPECT_EQ(FindWindowByTitle(kTitle + " "), static_cast<WindowHandle>(near.winId()));
+
+  // A hidden window is still there; a destroyed one is not.
+  window->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(FindWindowByTitle(kTitle), static_cast<WindowHandle>(window->winId()));
+  delete window;
+  EXPECT_TRUE(Settle([&] { return FindWindowByTitle(kTitle) == 0; }));
+}
+
+TEST(WindowsPort, NamesFromEitherPropertyTheNewFirst) {
+  REQUIRE_DISPLAY();
+  XDisplay x;
+  const xcb_window_t latin = x.Create();
+  x.SetProperty(latin, "WM_NAME", "STRING", "Caf\xe9 QXD");  // Latin-1
+  const xcb_window_t both = x.Create();
+  x.SetProperty(both, "_NET_WM_NAME", "UTF8_STRING", "New name");
+  x.SetProperty(both, "WM_NAME", "STRING", "Old name");
+  const xcb_window_t encoded = x.Create();
+  x.SetProperty(encoded, "WM_NAME", "COMPOUND_TEXT", "\x1b%GJapanese");  // not plain text
+
+  EXPECT_EQ(FindWindowByTitle("Café QXD"), static_cast<WindowHandle>(latin));
+  EXPECT_EQ(FindWindowByTitle("New name"), static_cast<WindowHandle>(both));
+  EXPECT_EQ(FindWindowByTitle("Old name"), 0);
+  EXPECT_EQ(FindWindowByTitle("Japanese"), 0);
+  for (xcb_window_t w : {latin, both, encoded}) x.Destroy(w);
+}
+
+TEST(WindowsPort, TopmostOfTwoAndInsideAFrame) {
+  REQUIRE_DISPLAY();
+  XDisplay x;
+  const xcb_window_t lower = x.Create();
+  const xcb_window_t upper = x.Create();  // a new window goes on top
+  for (xcb_window_t w : {lower, upper}) x.SetProperty(w, "_NET_WM_NAME", "UTF8_STRING", "Twice");
+  EXPECT_EQ(FindWindowByTitle("Twice"), static_cast<WindowHandle>(upper));
+
+  // A window manager's frame holds the program's window one level down.
+  const xcb_window_t frame = x.Create();
+  const xcb_window_t client = x.Create(frame);
+  x.SetProperty(client, "_NET_WM_NAME", "UTF8_STRING", kTitle);
+  EXPECT_EQ(FindWindowByTitle(kTitle), static_cast<WindowHandle>(client));
+  for (xcb_window_t w : {lower, upper, frame}) x.Destroy(w);
+  EXPECT_EQ(FindWindowByTitle(kTitle), 0);
+}
+
+TEST(WindowsPort, ShowNormalMapsAHiddenWindowAgain) {
+  REQUIRE_QT_ON_DISPLAY();
+  XDisplay x;
+  QWidget window;
+  window.setWindowTitle(QString::fromStdString(kTitle));
+  window.show();
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  ASSERT_TRUE(Settle([&] { return x.MapState(id) == XCB_MAP_STATE_VIEWABLE; }));
+  x.Unmap(id);  // as a window manager does with a minimised window
+  ASSERT_TRUE(Settle([&] { return x.MapState(id) == XCB_MAP_STATE_UNMAPPED; }));
+
+  EXPECT_TRUE(ShowWindowNormal(FindWindowByTitle(kTitle)));
+  EXPECT_TRUE(Settle([&] { return x.MapState(id) == XCB_MAP_STATE_VIEWABLE; }));
+
+  const xcb_window_t gone = x.Create();
+  x.Destroy(gone);
+  EXPECT_FALSE(ShowWindowNormal(static_cast<WindowHandle>(gone)));
+  EXPECT_FALSE(ShowWindowNormal(0));
+}
+
+}  // namespace
+}  // namespace qxd::test
