@@ -1,0 +1,141 @@
+#include "jet/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "jet/errors.h"
+#include "platform/text.h"
+
+namespace qxd::jet {
+
+struct FileHold::Entry {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int fd = -1;          // the database file, for the lock that keeps other processes out
+  int shared = 0;       // open databases of this process, shared
+  int exclusive = 0;    // open databases of this process, exclusive
+  int ldbFd = -1;       // the lock file, while open shared
+  std::string ldbPath;
+
+  ~Entry() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+namespace {
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileHold::Entry>>& Registry() {
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileHold::Entry>> r;
+  return r;
+}
+
+std::string Padded(const std::string& text, std::size_t size) {
+  std::string out = text.substr(0, size);
+  out.resize(size, '\0');
+  return out;
+}
+
+// Opens (or creates) the lock file and takes a shared lock on it; a file that
+// its last user removed meanwhile is made again.
+void OpenLdb(FileHold::Entry& e, const std::string& userName) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int fd = open(e.ldbPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // a read-only folder: no lock file, as on a CD
+    if (flock(fd, LOCK_SH) != 0) {
+      close(fd);
+      return;
+    }
+    struct stat a {}, b {};
+    if (fstat(fd, &a) == 0 && stat(e.ldbPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+      char host[64] = {};
+      gethostname(host, sizeof host - 1);
+      const std::string entry = Padded(host, 32) + Padded(ToCp932(userName), 32);
+      const int afd = open(e.ldbPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (afd >= 0) {
+        [[maybe_unused]] ssize_t n = write(afd, entry.data(), entry.size());
+        close(afd);
+      }
+      e.ldbFd = fd;
+      return;
+    }
+    close(fd);
+  }
+}
+
+// Leaves the lock file; the last user removes it.
+void CloseLdb(FileHold::Entry& e) {
+  if (e.ldbFd < 0) return;
+  if (flock(e.ldbFd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat a {}, b {};
+    if (fstat(e.ldbFd, &a) == 0 && stat(e.ldbPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+      unlink(e.ldbPath.c_str());
+  }
+  close(e.ldbFd);
+  e.ldbFd = -1;
+}
+
+}  // namespace
+
+std::string LockFilePath(const std::string& databasePath) {
+  const auto slash = databasePath.find_last_of('/');
+  const auto dot = databasePath.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    return databasePath.substr(0, dot) + ".ldb";
+  return databasePath + ".ldb";
+}
+
+std::shared_ptr<FileHold> FileHold::Acquire(const std::string& path, const std::string& shownName, bool exclusive,
+                                            const std::string& userName) {
+  std::lock_guard<std::mutex> guard(RegistryMutex());
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) Raise(jerr::kFileNotFound, shownName);
+  const auto key = std::make_pair(st.st_dev, st.st_ino);
+  std::shared_ptr<Entry> e = Registry()[key].lock();
+  if (!e) {
+    e = std::make_shared<Entry>();
+    e->dev = st.st_dev;
+    e->ino = st.st_ino;
+    e->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (e->fd < 0) Raise(jerr::kCannotOpen, shownName);
+    e->ldbPath = LockFilePath(path);
+    Registry()[key] = e;
+  }
+  if (e->exclusive > 0 || (exclusive && e->shared > 0)) Raise(jerr::kInUse, shownName);
+  if (e->shared == 0) {
+    // First use in this process: the lock on the file tells other processes.
+    if (flock(e->fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) Raise(jerr::kInUse, shownName);
+  }
+  if (exclusive) {
+    ++e->exclusive;
+  } else {
+    if (e->shared == 0) OpenLdb(*e, userName);
+    ++e->shared;
+  }
+  return std::shared_ptr<FileHold>(new FileHold(e, exclusive));
+}
+
+FileHold::~FileHold() {
+  std::lock_guard<std::mutex> guard(RegistryMutex());
+  Entry& e = *entry_;
+  if (exclusive_) {
+    --e.exclusive;
+  } else if (--e.shared == 0) {
+    CloseLdb(e);
+  }
+  if (e.shared == 0 && e.exclusive == 0) {
+    flock(e.fd, LOCK_UN);
+    Registry().erase(std::make_pair(e.dev, e.ino));
+  }
+}
+
+}  // namespace qxd::jet

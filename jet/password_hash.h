@@ -1,0 +1,27 @@
+// Salted password hashes (PBKDF2 with SHA-256), as the workgroup file keeps its
+// accounts' passwords and a database keeps its own password.
+#pragma once
+
+#include <string>
+
+namespace qxd::jet {
+
+struct PasswordHash {
+  std::string salt;  // raw bytes
+  std::string hash;  // raw bytes
+  int iterations = 0;
+
+  bool Empty() const { return hash.empty(); }
+};
+
+// A fresh salt and the hash of password.
+PasswordHash HashPassword(const std::string& password);
+// Whether password gives the stored hash (compared in constant time). Answers
+// are remembered for the life of the process, so a file opened again costs
+// nothing more.
+bool VerifyPassword(const std::string& password, const PasswordHash& stored);
+
+std::string ToHex(const std::string& bytes);
+std::string FromHex(const std::string& hex);
+
+}  // namespace qxd::jet

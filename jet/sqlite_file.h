@@ -1,0 +1,27 @@
+// Opening SQLite files the way the engine needs them: hardened against damaged
+// or hostile files, with the collations, a busy timeout, full synchronous
+// writes, and made atomically under a temporary name.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <string>
+
+namespace qxd::jet::detail {
+
+// Sets up a fresh connection.
+void ConfigureConnection(sqlite3* db);
+
+// Makes a new file at path: fill runs on the open connection inside one
+// transaction, and the finished file is moved to path only when path is still
+// free (3204 otherwise), so no half-made file ever lies at path.
+void CreateFileAtomically(const std::string& path, const std::function<void(sqlite3*)>& fill);
+
+// Whether a path names an existing folder.
+bool IsFolder(const std::string& path);
+
+// The error for a path that was not found: 3044 when its folder is missing, 3024 otherwise.
+[[noreturn]] void RaiseNotFound(const std::string& resolved, const std::string& shownName);
+
+}  // namespace qxd::jet::detail
