@@ -24,7 +24,7 @@ function(qxd_test name)
   target_link_libraries(${name} PRIVATE qxd_test_support ${ARGN} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     TEST_PREFIX "${name}.")
 endfunction()
 

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libssl-dev libicu-dev libarchive-dev libcurl4-openssl-dev
   libxcb1-dev libxcb-ewmh-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils xdg-utils
   python3-pyftpdlib
   fonts-ipafont-gothic fontconfig
   locales
