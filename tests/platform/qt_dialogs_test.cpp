@@ -31,8 +31,9 @@ QStringList Captions(QMessageBox& box) {
   return out;
 }
 
-// Runs step on the box once it is open. A box still open after five seconds
-// is a failure: it is answered with its first button so the test ends.
+// Runs step on the box once it is open. A box that does not open, or is still
+// open five seconds later, is a failure; it is answered with its first button
+// so the test ends.
 void WhenOpen(std::function<void(QMessageBox&)> step) {
   auto* poll = new QTimer;
   auto started = std::make_shared<QElapsedTimer>();
@@ -41,13 +42,17 @@ void WhenOpen(std::function<void(QMessageBox&)> step) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (started->elapsed() > 5000) {
       poll->deleteLater();
-      ADD_FAILURE() << "no box opened, or it did not close";
+      ADD_FAILURE() << "no box opened";
       if (box && !box->buttons().isEmpty()) box->buttons().front()->click();
       return;
     }
     if (!box || !box->isVisible()) return;
     poll->stop();
     poll->deleteLater();
+    QTimer::singleShot(5000, box, [box] {
+      ADD_FAILURE() << "the box is still open";
+      box->buttons().front()->click();
+    });
     step(*box);
   });
   poll->start(5);
