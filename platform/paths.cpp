@@ -100,7 +100,8 @@ bool HasWildcards(const std::string& text) { return text.find_first_of("*?") != 
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
   // Works on characters, not bytes, so "?" matches one Japanese character.
-  const std::string p = LCase(pattern), n = LCase(name);
+  // "*.*" lists every name, with or without an extension, as on Windows.
+  const std::string p = pattern == "*.*" ? std::string("*") : LCase(pattern), n = LCase(name);
   std::vector<std::string> pc, nc;
   for (std::size_t i = 1, c = CharCount(p); i <= c; ++i) pc.push_back(Mid(p, i, 1));
   for (std::size_t i = 1, c = CharCount(n); i <= c; ++i) nc.push_back(Mid(n, i, 1));

@@ -68,6 +68,7 @@ TEST(Wildcards, MatchCharactersWithoutCase) {
   EXPECT_TRUE(WildcardMatch("qx?.lzh", "qx標.lzh"));
   EXPECT_FALSE(WildcardMatch("qx?.lzh", "qx.lzh"));
   EXPECT_TRUE(WildcardMatch("*", ""));
+  EXPECT_TRUE(WildcardMatch("*.*", "Makefile"));
   EXPECT_TRUE(WildcardMatch("a*b*c", "aXXbYYc"));
   EXPECT_FALSE(WildcardMatch("a*b*c", "aXXbYY"));
 }
