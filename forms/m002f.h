@@ -1,0 +1,123 @@
+// M002F, the processing selection form "ﾒﾝﾃﾅﾝｽ(処理の選択)": one check box per
+// kind of maintenance data found, the detail settings of each kind in the
+// suite's detail-settings program QXS.EXE, the CD count of a standard
+// revision, OK and Cancel. OK walks through the detail settings still pending
+// (each end of the detail-settings program replays it) and then hands the
+// selection word back in Cancel.
+//
+// Two timers watch the detail-settings program by its window title: Timer1
+// waits for the window to appear (and, in the editions the companion product
+// launches, kills and restarts a program whose window does not come), Timer2
+// waits for it to go and collects the completion report "Mainte.End". Their
+// tick procedures are public so that the supervision can be driven tick by
+// tick.
+#pragma once
+
+#include <QTimer>
+#include <array>
+#include <string>
+
+#include "forms/widgets/animation.h"
+#include "forms/widgets/check_box.h"
+#include "forms/widgets/control_array.h"
+#include "forms/widgets/elastic_button.h"
+#include "forms/widgets/elastic_panel.h"
+#include "forms/widgets/form.h"
+#include "forms/widgets/label.h"
+#include "forms/widgets/number_box.h"
+#include "platform/windows.h"
+
+namespace qxd {
+
+// Title of the detail-settings program's window.
+inline constexpr const char* kDetailSettingsTitle = "ﾒﾝﾃﾅﾝｽ(詳細設定)";
+
+// Forced restarts of the detail-settings program: 0 when idle.
+extern long gintRetry;
+
+class M002F : public Form {
+  Q_OBJECT
+ public:
+  M002F();
+
+  // Results: -1 (cancelled or closed), else the selection word of the accepted OK.
+  short Cancel = -1;
+  short gintCD = 0;     // the CD count at the accepted OK
+  std::string gstrBak;  // backup folder of the system update
+  bool gMeinte = false; // true while the OK action is replayed after the detail settings
+
+  // Which detail settings was started last: the button index 10, 11, 12, 15,
+  // or -(digit + 1) when the OK action started it; 0 before any start.
+  short mintsho = 0;
+  // Bits 1, 2, 4, 32 of the kinds whose detail settings reported completion.
+  short mintShoDone = 0;
+  // Ticks of Timer1 without the window.
+  short mintCnt = 0;
+
+  // The data folder of kind index (0..5); another index is the subscript error 9.
+  std::string prpDir(int index) const;
+  void SetPrpDir(int index, const std::string& folder);
+
+  ControlArray<ElasticPanel> VSE{"VSE"};  // VSE(10), the left panel
+  ElasticPanel* VSEP = nullptr;           // the right panel with OK and Cancel
+  ControlArray<ElasticButton> VSEBtn{"VSEBtn"};  // 0 OK, 1 Cancel, 10..13, 15 detail
+  ControlArray<CheckBox> Check0{"Check0"};
+  ControlArray<qxd::Label> Label{"Label"};  // 0 "送付CD", 1 "枚", 2 and 3 preparing view
+  ControlArray<NumberBox> ImNumber{"ImNumber"};
+  qxd::Label* VQ_Label = nullptr;
+  AnimationPlayer* Animation1 = nullptr;
+  QTimer* Timer1 = nullptr;  // 500 ms, the start watch
+  QTimer* Timer2 = nullptr;  // 1000 ms, the end watch
+
+  // Handlers with the signatures of the controls' events (x, y in twips).
+  void Check0_Click(int index);
+  void VSEBtn_KeyDown(int index, int keyCode, int shift);
+  void VSEBtn_KeyUp(int index, int keyCode, int shift);
+  void VSEBtn_MouseDown(int index, int button, int shift, double x, double y);
+  void VSEBtn_MouseUp(int index, int button, int shift, double x, double y);
+  void Timer1_Timer();
+  void Timer2_Timer();
+
+  // The views. The handler of the maintenance data shows the preparing view
+  // (selection hidden, "\Wait.avi" of AppDir playing) when the companion
+  // product started the tool, and otherwise readies the clip without playing
+  // it; a failure of the clip is a RuntimeError for that handler.
+  void ShowPreparingView();
+  void ReadyStoppedAnimation();
+  // Back from the preparing view to the selection: enabled, animation stopped
+  // and hidden, the selection controls shown, both panels in the button face.
+  void ReturnToSelectionView();
+
+  static void SetTimerEnabled(QTimer& timer, bool enabled);
+  static bool TimerEnabled(const QTimer& timer) { return timer.isActive(); }
+
+ protected:
+  void FormLoad() override;
+  void FormUnload(bool& cancel) override;
+  void FormResize() override;
+  void FormActivate() override;
+
+ private:
+  // The OK action (the mouse-up of VSEBtn(0)).
+  void OkAction();
+  void DetailButton(int index);
+  // The detail-settings start of the OK action; true when it started.
+  bool StartDetailFromOk(int digit, int folderIndex);
+  // Shows message code with text; window is the detail-settings window
+  // found (restored after codes 10 and 11).
+  void MessageStep(int code, const std::string& text, WindowHandle window = 0);
+  std::string KindNameOfMintsho();
+  // The supervision's give-up when the window never came.
+  void SupervisionFailed();
+  // The box of a failed start watch, or of a run-time error in Timer1.
+  void ShowTimer1Failure(const std::string& text);
+  long SelectionWord();
+  void SetSelectionControlsVisible(bool visible);
+  void PaintPanels(VbColorValue color);
+
+  std::array<std::string, 6> mstrDir;
+  // The error code of the last settings access of the running tick.
+  long lastSettingsErc_ = 0;
+};
+
+}  // namespace qxd

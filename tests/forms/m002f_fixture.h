@@ -1,0 +1,73 @@
+// The selection form as the handler of the maintenance data leaves it before
+// it is shown, with a detail-settings window that the fake shell makes
+// appear on a start when a test asks for it.
+#pragma once
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "forms/m002f.h"
+#include "tests/forms/forms_fixture.h"
+
+namespace qxd::test {
+
+class M002FTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    gintRetry = 0;
+    shell.onOpen = [this](const RecordedOpen&) {
+      if (windowOnStart) windows.Add(kDetailSettingsTitle);
+    };
+  }
+  void TearDown() override {
+    form.reset();
+    gintRetry = 0;
+    FormsTest::TearDown();
+  }
+
+  // Loaded with the boxes of the kinds in modi enabled and ticked, the CD
+  // count 1 and the folders "/data/0/" .. "/data/5/".
+  M002F& Make(int modi) {
+    form = std::make_unique<M002F>();
+    M002F& f = *form;
+    f.Load();
+    f.ImNumber(0).SetValue(1);
+    const int buttons[] = {10, 11, 12, 13, -1, 15};
+    for (int i = 0; i <= 5; ++i) {
+      const bool found = modi & (1 << i);
+      f.Check0(i).SetEnabled(found);
+      if (buttons[i] > 0) f.VSEBtn(buttons[i]).SetEnabled(found);
+      f.SetPrpDir(i, "/data/" + std::to_string(i) + "/");
+    }
+    if (modi & (1 | 2 | 4 | 8 | 32)) {
+      for (int i : {0, 1, 2, 3, 5}) f.Check0(i).SetValue((modi & (1 << i)) ? 1 : 0);
+    } else if (modi & 16) {
+      f.Check0(4).SetValue(1);
+    }
+    return f;
+  }
+
+  void Ok() { form->VSEBtn_MouseUp(0, 1, 0, 10, 10); }
+
+  // The parameters of every program start, in order.
+  std::vector<std::string> Starts() const {
+    std::vector<std::string> out;
+    for (const RecordedOpen& o : shell.opens) out.push_back(o.parameters);
+    return out;
+  }
+
+  // The detail-settings program closes its window, leaving completion digit
+  // (or nothing when digit is empty).
+  void CloseDetailWindow(const std::string& digit) {
+    windows.RemoveTitled(kDetailSettingsTitle);
+    if (!digit.empty()) SaveSetting("QX", "Mainte", "Mainte.End", digit);
+  }
+
+  std::string QxsPath() const { return appDir + "/QxS.exe"; }
+
+  std::unique_ptr<M002F> form;
+  bool windowOnStart = false;
+};
+
+}  // namespace qxd::test
