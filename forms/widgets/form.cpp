@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
@@ -80,7 +81,8 @@ void Form::Show() {
                         height()));
   }
   show();
-  raise();
+  // The offscreen platform has no stacking order (and warns when asked).
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   activateWindow();
 }
 
