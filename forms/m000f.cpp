@@ -1,6 +1,7 @@
 #include "forms/m000f.h"
 
 #include <QPointer>
+#include <QShowEvent>
 
 #include "forms/form_activation.h"
 #include "forms/icons.h"
@@ -128,6 +129,12 @@ void M000F::FormUnload(bool&) {
 }
 
 void M000F::FormActivate() { NoteFormActivated(this); }
+
+void M000F::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  // A shown form is the tool's active form, focused or not.
+  if (!event->spontaneous()) NoteFormActivated(this);
+}
 
 void M000F::PaintPanels(VbColorValue color) {
   VSEP->SetBackColor(color);

@@ -48,6 +48,7 @@ class M000F : public Form {
   void FormLoad() override;
   void FormUnload(bool& cancel) override;
   void FormActivate() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Paints the panels and the options for Lab2; a value other than 1 or 2 is

@@ -1,6 +1,8 @@
 #include "forms/m002f.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QShowEvent>
 
 #include "forms/form_activation.h"
 #include "forms/process_command_text.h"
@@ -206,7 +208,21 @@ void M002F::FormResize() {
 }
 
 void M002F::FormActivate() {
-  if (!NoteFormActivated(this)) return;
+  if (NoteFormActivated(this)) Activate();
+}
+
+void M002F::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  if (event->spontaneous()) return;
+  // A shown form is the tool's active form, whether or not the window system
+  // gives its window the focus (a start in the background, no window manager).
+  QPointer<M002F> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->isVisible() && NoteFormActivated(self)) self->Activate();
+  });
+}
+
+void M002F::Activate() {
   std::string txt = Trim(ProcessCommandText());
   if (IsZephEdition(Run().EditionNo)) {
     if (InStr(txt, "StartMenuHide") > 0) txt = Mid(txt, 15);

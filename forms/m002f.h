@@ -96,8 +96,12 @@ class M002F : public Form {
   void FormUnload(bool& cancel) override;
   void FormResize() override;
   void FormActivate() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The Activate handler: runs when this form becomes the active form of the
+  // tool (shown, or coming from another of its forms).
+  void Activate();
   // The OK action (the mouse-up of VSEBtn(0)).
   void OkAction();
   void DetailButton(int index);
