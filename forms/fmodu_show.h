@@ -37,16 +37,16 @@ short FModuShow(std::string& Message, std::string& Buttons, short& ButtonMode, s
 
 // The same arguments as values, for FModuBuild.
 struct FModuRequest {
-  std::string message;
-  std::string buttons;
+  std::string message{};
+  std::string buttons{};
   short buttonMode = 0;
-  std::string texts;
+  std::string texts{};
   short textMode = 0;
-  std::string options;
+  std::string options{};
   short optionMode = 0;
-  std::string checks;
+  std::string checks{};
   std::string checkMode = "0";
-  std::string title;
+  std::string title{};
   long itemHeight = 400;
   long rowGap = 120;
   long columnGap = 120;

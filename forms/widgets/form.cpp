@@ -144,6 +144,11 @@ Form::Frame Form::NonClient() const {
   return {3, 3 + 19, 3, 3};
 }
 
+QMargins Form::FrameMargins() const {
+  const Frame nc = NonClient();
+  return QMargins(nc.left, nc.top, nc.right, nc.bottom);
+}
+
 int Form::WindowState() const {
   const Qt::WindowStates s = windowState();
   if (s & Qt::WindowMinimized) return kWindowMinimized;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QMargins>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ class Form : public QWidget, public LoadingForm {
   void SetWidth(double twips) override;
   void SetTop(double twips) override;
   void SetLeft(double twips) override;
+
+  // The non-client frame in pixels (left, caption and top, right, bottom), as
+  // the outer geometry counts it.
+  QMargins FrameMargins() const;
 
   // The client area in twips.
   double ScaleWidth() const;
