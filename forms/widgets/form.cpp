@@ -52,6 +52,10 @@ Form::Form(const std::string& name) : QWidget(nullptr), name_(name) {
 
 Form::~Form() {
   if (loaded_) Remove(this);
+  // The controls are deleted after this (by QWidget), and a control may still
+  // signal then (a text box losing the focus); the handlers of the form that
+  // made it are gone by now, so nothing may reach them.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void Form::Load() {
