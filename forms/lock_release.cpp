@@ -1,10 +1,13 @@
 #include "forms/lock_release.h"
 
+#include "db/locks.h"
+
 namespace qxd {
 
 LockReleaseFn& LockRelease() {
-  // Start-up puts the system database's ProcessUnlock here.
-  static LockReleaseFn release;
+  static LockReleaseFn release = [](const std::string& name, const std::string& holder) {
+    return ProcessUnlock(name, holder);
+  };
   return release;
 }
 

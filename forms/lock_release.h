@@ -11,7 +11,7 @@ namespace qxd {
 // name and holder as ProcessUnlock takes them; true when the lock is free afterwards.
 using LockReleaseFn = std::function<bool(const std::string& name, const std::string& holder)>;
 
-// The release in use (the system database's ProcessUnlock unless replaced).
+// The release in use: the system database's ProcessUnlock unless replaced.
 LockReleaseFn& LockRelease();
 
 // Releases through the current callback; false when none is set.

@@ -77,7 +77,7 @@ M002F::M002F() : Form("M002F") {
     double left, top, width;
   };
   const CheckDesign checks[] = {
-      {3, "システム更新", 480, 705, 2700},  {0, "標準改訂", 480, 1380, 1215},
+      {3, "システム更新", 480, 705, 2700},  {0, "標準改訂", 480, 1380, 1290},
       {1, "単価改訂", 480, 2025, 2700},     {2, "差分更新", 480, 2640, 2700},
       {5, "地区ﾃﾞｰﾀ更新", 480, 3240, 2700}, {4, "アドイン更新", 1440, 3600, 2700},
   };
@@ -85,6 +85,7 @@ M002F::M002F() : Form("M002F") {
     CheckBox& box = Check0.Add(d.index, &vse);
     box.SetCaption(d.caption);
     box.Move(d.left, d.top, d.width, 375);
+    box.setBackgroundRole(QPalette::Window);  // the back colour fills the box
   }
   Check0(4).SetVisible(false);
   Check0(4).SetEnabled(false);
@@ -104,13 +105,13 @@ M002F::M002F() : Form("M002F") {
   qxd::Label& cd = Label.Add(0, &vse);
   cd.SetCaption("送付CD");
   cd.SetBackStyle(0);
-  cd.Move(1740, 1440, 720, 285);
+  cd.Move(1800, 1440, 720, 285);
   NumberBox& count = ImNumber.Add(0, &vse);
-  count.Move(2460, 1395, 500, 345);
+  count.Move(2540, 1395, 480, 345);
   qxd::Label& unit = Label.Add(1, &vse);
   unit.SetCaption("枚");
   unit.SetBackStyle(0);
-  unit.Move(3000, 1440, 300, 285);
+  unit.Move(3060, 1440, 270, 285);
 
   qxd::Label& preparing = Label.Add(2, &vse);
   preparing.SetCaption("メンテナンス準備中…。");
@@ -133,6 +134,7 @@ M002F::M002F() : Form("M002F") {
   Animation1 = new AnimationPlayer(&vse);
   Animation1->SetName("Animation1");
   Animation1->SetCenter(true);
+  Animation1->SetBackStyle(0);  // the clip's grey lets the panel show through
   Animation1->Move(480, 1320, 4250, 2500);
   Animation1->SetVisible(false);
 
