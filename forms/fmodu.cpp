@@ -51,18 +51,30 @@ FModu::FModu() : Form("FModu") {
   Connect(m);
 }
 
-void FModu::FormLoad() { intCmd = -1; }
+void FModu::FormLoad() {
+  intCmd = -1;
+}
 
 void FModu::Connect(TextBox& box) {
   connect(&box, &TextBox::GotFocus, this, &FModu::txt_GotFocus);
   connect(&box, &TextBox::LostFocus, this, &FModu::txt_LostFocus);
 }
-void FModu::Connect(OptionButton& option) { connect(&option, &OptionButton::Click, this, &FModu::opt_Click); }
-void FModu::Connect(CheckBox& box) { connect(&box, &CheckBox::Click, this, &FModu::chk_Click); }
-void FModu::Connect(CommandButton& button) { connect(&button, &CommandButton::Click, this, &FModu::cmd_Click); }
-void FModu::Connect(ComboBox& box) { connect(&box, &ComboBox::Click, this, &FModu::Cmb_Click); }
+void FModu::Connect(OptionButton& option) {
+  connect(&option, &OptionButton::Click, this, &FModu::opt_Click);
+}
+void FModu::Connect(CheckBox& box) {
+  connect(&box, &CheckBox::Click, this, &FModu::chk_Click);
+}
+void FModu::Connect(CommandButton& button) {
+  connect(&button, &CommandButton::Click, this, &FModu::cmd_Click);
+}
+void FModu::Connect(ComboBox& box) {
+  connect(&box, &ComboBox::Click, this, &FModu::Cmb_Click);
+}
 
-Label& FModu::LoadLabel(int index) { return lbl.Load(index); }
+Label& FModu::LoadLabel(int index) {
+  return lbl.Load(index);
+}
 
 TextBox& FModu::LoadText(int index) {
   TextBox& box = txt.Load(index);
@@ -112,7 +124,8 @@ void FModu::cmd_Click(int index) {
 void FModu::chk_Click(int index) {
   if (!isVisible()) return;
   switch (intChkMode) {
-    case 0: break;
+    case 0:
+      break;
     case 1: {
       if (index != 0 && index != 1) {
         ReportUnexpectedSelect("fmodu", 1, "chk_click", "index", std::to_string(index));
@@ -129,7 +142,9 @@ void FModu::chk_Click(int index) {
       }
       break;
     }
-    default: ReportUnexpectedSelect("fmodu", 2, "chk_click", "intchkmode", std::to_string(intChkMode)); break;
+    default:
+      ReportUnexpectedSelect("fmodu", 2, "chk_click", "intchkmode", std::to_string(intChkMode));
+      break;
   }
 }
 

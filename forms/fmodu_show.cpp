@@ -84,14 +84,14 @@ void PlaceHeading(FModu& form, int& labels, const std::string& text, Cursor& c) 
 enum class Kind { Text, Option, Check, Button };
 
 struct Placed {
-  int count = 0;       // controls placed
-  int marked = 0;      // the element marked "-" (else 0)
-  std::string initial; // check boxes: "1" marked, "0" not
+  int count = 0;        // controls placed
+  int marked = 0;       // the element marked "-" (else 0)
+  std::string initial;  // check boxes: "1" marked, "0" not
 };
 
 template <typename T, typename LoadFn, typename SetFn>
-Placed PlaceKind(FModu& form, ControlArray<T>& array, LoadFn load, SetFn setText, Kind kind,
-                 const std::string& list, int layout, int& labels, Cursor& c) {
+Placed PlaceKind(FModu& form, ControlArray<T>& array, LoadFn load, SetFn setText, Kind kind, const std::string& list,
+                 int layout, int& labels, Cursor& c) {
   Placed placed;
   array(0).SetHeight(c.H);
   const bool headings = kind == Kind::Option || kind == Kind::Check;
@@ -105,8 +105,10 @@ Placed PlaceKind(FModu& form, ControlArray<T>& array, LoadFn load, SetFn setText
     if (k >= SHRT_MAX) throw RuntimeError(err::kOverflow);
     const bool mark = !item.empty() && item[0] == '-';
     if (mark) item.erase(0, 1);
-    if (kind == Kind::Check) placed.initial += mark ? "1" : "0";
-    else if (mark) placed.marked = k;
+    if (kind == Kind::Check)
+      placed.initial += mark ? "1" : "0";
+    else if (mark)
+      placed.marked = k;
 
     T& control = k == 0 ? array(0) : load(k);
     control.SetHeight(c.H);
@@ -194,8 +196,7 @@ void FModuBuild(FModu& form, const FModuRequest& r) {
     form.intChkMode = checkMode.behaviour;
     Placed p = PlaceKind(
         form, form.chk, [&](int k) -> CheckBox& { return form.LoadCheck(k); },
-        [](CheckBox& b, const std::string& s) { b.SetCaption(s); }, Kind::Check, r.checks, checkMode.layout, labels,
-        c);
+        [](CheckBox& b, const std::string& s) { b.SetCaption(s); }, Kind::Check, r.checks, checkMode.layout, labels, c);
     for (int k = 0; k < p.count; ++k) form.chk(k).SetValue(p.initial[static_cast<std::size_t>(k)] == '1' ? 1 : 0);
   }
   if (!r.buttons.empty()) {
@@ -224,8 +225,8 @@ void FModuBuild(FModu& form, const FModuRequest& r) {
 short FModuShow(std::string& Message, std::string& Buttons, short& ButtonMode, std::string& Texts, short& TextMode,
                 std::string& Options, short& OptionMode, std::string& Checks, std::string& CheckMode,
                 std::string& Title, long& ItemHeight, long& RowGap, long& ColumnGap) {
-  FModuRequest r{Message, Buttons, ButtonMode, Texts, TextMode, Options, OptionMode, Checks, CheckMode,
-                 Title,   ItemHeight, RowGap, ColumnGap};
+  FModuRequest r{Message, Buttons,   ButtonMode, Texts,      TextMode, Options,  OptionMode,
+                 Checks,  CheckMode, Title,      ItemHeight, RowGap,   ColumnGap};
   auto form = std::make_unique<FModu>();
   FModuBuild(*form, r);
   form->EmulateModal(nullptr);

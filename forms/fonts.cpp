@@ -37,14 +37,19 @@ bool IsContainerControl(const QWidget& w) {
 
 void ApplyTo(QWidget& control, int cls, const QFont& font) {
   switch (cls) {
-    case kFontSkipped: break;
+    case kFontSkipped:
+      break;
     case kFontCheckOption:
-    case kFontPlain: control.setFont(font); break;
+    case kFontPlain:
+      control.setFont(font);
+      break;
     case kFontObject:
       if (auto* box = qobject_cast<NumberBox*>(&control)) box->SetCaptionFont(font);
       control.setFont(font);
       break;
-    default: ReportUnexpectedSelect("qxdmodu", 21, "fonts", "i0", std::to_string(cls)); break;
+    default:
+      ReportUnexpectedSelect("qxdmodu", 21, "fonts", "i0", std::to_string(cls));
+      break;
   }
 }
 

@@ -92,7 +92,9 @@ QIcon Build(QImage (*draw)(int)) {
 
 }  // namespace
 
-QImage ToolIconImage(int size) { return DrawTool(size); }
+QImage ToolIconImage(int size) {
+  return DrawTool(size);
+}
 
 QIcon ToolIcon() {
   static const QIcon icon = Build(&DrawTool);
@@ -104,7 +106,9 @@ QIcon DialogIcon() {
   return icon;
 }
 
-bool IconResourceExists(int number) { return number >= 1000 && number <= 1019 && number != 1005; }
+bool IconResourceExists(int number) {
+  return number >= 1000 && number <= 1019 && number != 1005;
+}
 
 QImage IconResourceImage(int number, int size) {
   if (!IconResourceExists(number))

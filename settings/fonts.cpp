@@ -15,9 +15,13 @@ void Read(const char* key, std::string& field, const std::string& deflt) {
 
 }  // namespace
 
-FontSettings& TheFontSettings() { return gFonts; }
+FontSettings& TheFontSettings() {
+  return gFonts;
+}
 
-void ResetFontSettings() { gFonts = FontSettings{}; }
+void ResetFontSettings() {
+  gFonts = FontSettings{};
+}
 
 void LoadFontSettings() {
   const FontSettings d;

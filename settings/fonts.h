@@ -11,14 +11,14 @@ namespace qxd {
 constexpr const char* kDefaultFontName = "ＭＳ ゴシック";
 
 struct FontSettings {
-  std::string bold = "0";            // "FontBold"
-  std::string italic = "0";          // "FontItalic"
-  std::string name = kDefaultFontName;  // "FontName"
-  std::string size = "11";           // "FontSize"
-  std::string toolbarBold = "0";     // "ActiveBarFontBold" (loaded only)
-  std::string toolbarItalic = "0";   // "ActiveBarFontItalic"
+  std::string bold = "0";                      // "FontBold"
+  std::string italic = "0";                    // "FontItalic"
+  std::string name = kDefaultFontName;         // "FontName"
+  std::string size = "11";                     // "FontSize"
+  std::string toolbarBold = "0";               // "ActiveBarFontBold" (loaded only)
+  std::string toolbarItalic = "0";             // "ActiveBarFontItalic"
   std::string toolbarName = kDefaultFontName;  // "ActiveBarFontName"
-  std::string toolbarSize = "11";    // "ActiveBarFontSize"
+  std::string toolbarSize = "11";              // "ActiveBarFontSize"
 };
 
 // The settings of the process (the defaults until LoadFontSettings runs).

@@ -10,7 +10,9 @@
 namespace qxd {
 namespace {
 
-long WholeTwips(double twips) { return std::lround(twips); }
+long WholeTwips(double twips) {
+  return std::lround(twips);
+}
 
 }  // namespace
 

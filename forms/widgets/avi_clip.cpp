@@ -15,7 +15,9 @@ namespace {
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 
-[[noreturn]] void Damaged(const std::string& why) { throw AviError(why); }
+[[noreturn]] void Damaged(const std::string& why) {
+  throw AviError(why);
+}
 
 u32 U32(std::string_view d, std::size_t at) {
   if (at + 4 > d.size()) Damaged("truncated field");
@@ -26,7 +28,9 @@ int U16(std::string_view d, std::size_t at) {
   if (at + 2 > d.size()) Damaged("truncated field");
   return static_cast<u8>(d[at]) | static_cast<u8>(d[at + 1]) << 8;
 }
-std::int32_t I32(std::string_view d, std::size_t at) { return static_cast<std::int32_t>(U32(d, at)); }
+std::int32_t I32(std::string_view d, std::size_t at) {
+  return static_cast<std::int32_t>(U32(d, at));
+}
 
 struct Chunk {
   std::string_view id;    // four characters
@@ -96,8 +100,8 @@ Stream ReadStream(const Chunk& strl) {
         if (headerSize + 4ULL * entries > c.data.size()) Damaged("palette runs past the format");
         for (u32 i = 0; i < entries; ++i) {
           const std::size_t at = headerSize + 4 * i;
-          f.palette[i] = qRgb(static_cast<u8>(c.data[at + 2]), static_cast<u8>(c.data[at + 1]),
-                              static_cast<u8>(c.data[at]));
+          f.palette[i] =
+              qRgb(static_cast<u8>(c.data[at + 2]), static_cast<u8>(c.data[at + 1]), static_cast<u8>(c.data[at]));
         }
       }
       s.video = f;
@@ -294,8 +298,10 @@ AviClip ReadAviClip(std::string_view bytes) {
       clip.frames.push_back(DecodeRaw24(c.data, f));
       continue;
     }
-    if (rle) DecodeRle8(c.data, canvas);
-    else DecodeRaw8(c.data, f, canvas);
+    if (rle)
+      DecodeRle8(c.data, canvas);
+    else
+      DecodeRaw8(c.data, f, canvas);
     clip.frames.push_back(FromCanvas(canvas, f.palette));
   }
   if (clip.frames.empty()) Damaged("no frames");

@@ -32,8 +32,8 @@ constexpr long kAviCannotOpen = 35752;
 struct AviClip {
   int width = 0;
   int height = 0;
-  int frameMs = 100;            // time each frame is shown
-  std::vector<QImage> frames;   // QImage::Format_RGB32, top row first
+  int frameMs = 100;           // time each frame is shown
+  std::vector<QImage> frames;  // QImage::Format_RGB32, top row first
 };
 
 // Limits that keep a hostile file from taking the machine.

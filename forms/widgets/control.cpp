@@ -70,14 +70,18 @@ bool Control::Visible() const {
   return parent ? widget_.isVisibleTo(parent) : widget_.isVisible();
 }
 
-void Control::SetVisible(bool visible) { widget_.setVisible(visible); }
+void Control::SetVisible(bool visible) {
+  widget_.setVisible(visible);
+}
 
 bool Control::Enabled() const {
   const QWidget* parent = widget_.parentWidget();
   return parent ? widget_.isEnabledTo(parent) : widget_.isEnabled();
 }
 
-void Control::SetEnabled(bool enabled) { widget_.setEnabled(enabled); }
+void Control::SetEnabled(bool enabled) {
+  widget_.setEnabled(enabled);
+}
 
 void Control::SetBackColor(VbColorValue color) {
   backColor_ = color;
@@ -114,7 +118,9 @@ void Control::CopyDesign(const Control& from) {
   SetVisible(false);
 }
 
-Control* AsControl(QWidget* widget) { return dynamic_cast<Control*>(widget); }
+Control* AsControl(QWidget* widget) {
+  return dynamic_cast<Control*>(widget);
+}
 
 }  // namespace qxd
 

@@ -68,7 +68,8 @@ class ControlArray {
   T& operator()(int index) const {
     auto it = elements_.find(index);
     if (it == elements_.end() || !it->second.control)
-      throw RuntimeError(err::kNoSuchElement, "コントロール配列の要素 '" + std::to_string(index) + "' は存在しません。");
+      throw RuntimeError(err::kNoSuchElement,
+                         "コントロール配列の要素 '" + std::to_string(index) + "' は存在しません。");
     return *it->second.control;
   }
 

@@ -38,7 +38,9 @@ int ToPixels(double twips, double twipsPerPixel) {
 
 }  // namespace
 
-const std::vector<Form*>& LoadedForms() { return Collection(); }
+const std::vector<Form*>& LoadedForms() {
+  return Collection();
+}
 
 bool IsLoaded(const Form* form) {
   const auto& all = Collection();
@@ -81,8 +83,8 @@ void Form::Show() {
     const int outerW = width() + nc.left + nc.right, outerH = height() + nc.top + nc.bottom;
     const int x = s.workArea.left + (s.workArea.right - s.workArea.left - outerW) / 2;
     const int y = s.workArea.top + (s.workArea.bottom - s.workArea.top - outerH) / 2;
-    SetClientRect(QRect(std::max(x, s.workArea.left) + nc.left, std::max(y, s.workArea.top) + nc.top, width(),
-                        height()));
+    SetClientRect(
+        QRect(std::max(x, s.workArea.left) + nc.left, std::max(y, s.workArea.top) + nc.top, width(), height()));
   }
   show();
   // The offscreen platform has no stacking order (and warns when asked).
@@ -90,7 +92,9 @@ void Form::Show() {
   activateWindow();
 }
 
-void Form::Hide() { hide(); }
+void Form::Hide() {
+  hide();
+}
 
 void Form::SetBorderStyle(BorderStyle style) {
   borderStyle_ = style;
@@ -137,11 +141,17 @@ void Form::EmulateModal(QWidget* owner) {
   }
 }
 
-std::string Form::Caption() const { return windowTitle().toStdString(); }
+std::string Form::Caption() const {
+  return windowTitle().toStdString();
+}
 
-void Form::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+void Form::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
 
-QRect Form::CurrentRect() const { return hasPendingNormal_ ? pendingNormal_ : geometry(); }
+QRect Form::CurrentRect() const {
+  return hasPendingNormal_ ? pendingNormal_ : geometry();
+}
 
 Form::Frame Form::NonClient() const {
   if (borderStyle_ == BorderStyle::Sizable) return {4, 4 + 19, 4, 4};
@@ -170,17 +180,27 @@ double Form::Width() const {
   return PixelsToTwipsX(geometry().width() + nc.left + nc.right);
 }
 
-double Form::Top() const { return PixelsToTwipsY(geometry().top() - NonClient().top); }
+double Form::Top() const {
+  return PixelsToTwipsY(geometry().top() - NonClient().top);
+}
 
-double Form::Left() const { return PixelsToTwipsX(geometry().left() - NonClient().left); }
+double Form::Left() const {
+  return PixelsToTwipsX(geometry().left() - NonClient().left);
+}
 
 void Form::SetWindowState(int state) {
   Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
   switch (state) {
-    case kWindowNormal: break;
-    case kWindowMinimized: s |= Qt::WindowMinimized; break;
-    case kWindowMaximized: s |= Qt::WindowMaximized; break;
-    default: throw RuntimeError(kInvalidPropertyValue, "プロパティの値が不正です。");
+    case kWindowNormal:
+      break;
+    case kWindowMinimized:
+      s |= Qt::WindowMinimized;
+      break;
+    case kWindowMaximized:
+      s |= Qt::WindowMaximized;
+      break;
+    default:
+      throw RuntimeError(kInvalidPropertyValue, "プロパティの値が不正です。");
   }
   setWindowState(s);
 }
@@ -234,8 +254,12 @@ void Form::SetLeft(double twips) {
   SetClientRect(r);
 }
 
-double Form::ScaleWidth() const { return PixelsToTwipsX(geometry().width()); }
-double Form::ScaleHeight() const { return PixelsToTwipsY(geometry().height()); }
+double Form::ScaleWidth() const {
+  return PixelsToTwipsX(geometry().width());
+}
+double Form::ScaleHeight() const {
+  return PixelsToTwipsY(geometry().height());
+}
 
 void Form::SetClientSize(double width, double height) {
   QRect r = CurrentRect();
@@ -243,9 +267,13 @@ void Form::SetClientSize(double width, double height) {
   SetClientRect(r);
 }
 
-void Form::ApplyFonts() { Fonts(*this); }
+void Form::ApplyFonts() {
+  Fonts(*this);
+}
 
-void Form::ApplyToolIcon() { SetIcon(ToolIcon()); }
+void Form::ApplyToolIcon() {
+  SetIcon(ToolIcon());
+}
 
 void Form::SyncTabOrder() {
   std::vector<Control*> live;
@@ -291,7 +319,9 @@ QWidget* Form::FirstFocusable() {
   return nullptr;
 }
 
-void Form::ForgetControl(Control* control) { std::erase(tabOrder_, control); }
+void Form::ForgetControl(Control* control) {
+  std::erase(tabOrder_, control);
+}
 
 void Form::closeEvent(QCloseEvent* event) {
   if (!loaded_ || unloading_) {

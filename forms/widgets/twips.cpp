@@ -29,9 +29,17 @@ double TwipsPerPixelY() {
   return t > 0 ? t : 15;
 }
 
-int TwipsToPixelsX(double twips) { return Round(twips / TwipsPerPixelX()); }
-int TwipsToPixelsY(double twips) { return Round(twips / TwipsPerPixelY()); }
-double PixelsToTwipsX(double pixels) { return pixels * TwipsPerPixelX(); }
-double PixelsToTwipsY(double pixels) { return pixels * TwipsPerPixelY(); }
+int TwipsToPixelsX(double twips) {
+  return Round(twips / TwipsPerPixelX());
+}
+int TwipsToPixelsY(double twips) {
+  return Round(twips / TwipsPerPixelY());
+}
+double PixelsToTwipsX(double pixels) {
+  return pixels * TwipsPerPixelX();
+}
+double PixelsToTwipsY(double pixels) {
+  return pixels * TwipsPerPixelY();
+}
 
 }  // namespace qxd

@@ -10,7 +10,7 @@ namespace qxd {
 using VbColorValue = std::uint32_t;
 
 namespace vbcolor {
-constexpr VbColorValue kPaleYellow = 0x0080FFFF;      // in-house mode
+constexpr VbColorValue kPaleYellow = 0x0080FFFF;  // in-house mode
 constexpr VbColorValue kWhite = 0x00FFFFFF;
 constexpr VbColorValue kWindowBackground = 0x80000005;
 constexpr VbColorValue kWindowText = 0x80000008;

@@ -21,7 +21,9 @@ std::string ChunkOf(const std::string& id, const std::string& data) {
   return s;
 }
 
-std::string ListOf(const std::string& type, const std::string& data) { return ChunkOf("LIST", type + data); }
+std::string ListOf(const std::string& type, const std::string& data) {
+  return ChunkOf("LIST", type + data);
+}
 
 // One row of RLE8, x from 0 to width; same[x] tells pixels that need not be written.
 void EncodeRow(const std::uint8_t* row, const std::uint8_t* prev, int width, std::string& out) {
@@ -83,7 +85,7 @@ void EncodeRow(const std::uint8_t* row, const std::uint8_t* prev, int width, std
 std::string EncodeRle8(const std::vector<std::uint8_t>& frame, const std::vector<std::uint8_t>* previous, int width,
                        int height) {
   std::string out;
-  int pendingRows = 0;  // whole rows equal to the previous frame, not yet skipped
+  int pendingRows = 0;                // whole rows equal to the previous frame, not yet skipped
   for (int y = 0; y < height; ++y) {  // bottom row first
     const std::uint8_t* row = frame.data() + static_cast<std::size_t>(height - 1 - y) * width;
     const std::uint8_t* prev = previous ? previous->data() + static_cast<std::size_t>(height - 1 - y) * width : nullptr;
@@ -159,8 +161,8 @@ std::string WriteAvi(const Clip& clip) {
 
   std::string avih;
   Put32(avih, clip.rate ? static_cast<std::uint32_t>(1000000ULL * clip.scale / clip.rate) : 0);
-  Put32(avih, 0);  // max bytes per second
-  Put32(avih, 0);  // padding granularity
+  Put32(avih, 0);     // max bytes per second
+  Put32(avih, 0);     // padding granularity
   Put32(avih, 0x10);  // has index
   Put32(avih, static_cast<std::uint32_t>(clip.frames.size()));
   Put32(avih, 0);  // initial frames
@@ -182,7 +184,7 @@ std::string WriteAvi(const Clip& clip) {
   Put32(strh, static_cast<std::uint32_t>(clip.frames.size()));
   Put32(strh, static_cast<std::uint32_t>(biggest));
   Put32(strh, 0xFFFFFFFF);  // quality
-  Put32(strh, 0);  // sample size
+  Put32(strh, 0);           // sample size
   Put16(strh, 0);
   Put16(strh, 0);
   Put16(strh, static_cast<unsigned>(clip.width));
@@ -191,7 +193,8 @@ std::string WriteAvi(const Clip& clip) {
   std::string strf;
   Put32(strf, 40);
   Put32(strf, static_cast<std::uint32_t>(clip.width));
-  Put32(strf, static_cast<std::uint32_t>(clip.bottomUp || clip.encoding == Encoding::Rle8 ? clip.height : -clip.height));
+  Put32(strf,
+        static_cast<std::uint32_t>(clip.bottomUp || clip.encoding == Encoding::Rle8 ? clip.height : -clip.height));
   Put16(strf, 1);
   Put16(strf, static_cast<unsigned>(bits));
   Put32(strf, clip.encoding == Encoding::Rle8 ? 1 : 0);
@@ -209,7 +212,8 @@ std::string WriteAvi(const Clip& clip) {
     }
   }
 
-  const std::string hdrl = ListOf("hdrl", ChunkOf("avih", avih) + ListOf("strl", ChunkOf("strh", strh) + ChunkOf("strf", strf)));
+  const std::string hdrl =
+      ListOf("hdrl", ChunkOf("avih", avih) + ListOf("strl", ChunkOf("strh", strh) + ChunkOf("strf", strf)));
 
   std::string movi, idx1;
   std::uint32_t offset = 4;  // from the "movi" type

@@ -18,10 +18,10 @@ enum class Encoding { Raw8, Raw24, Rle8 };
 struct Clip {
   int width = 0;
   int height = 0;
-  unsigned rate = 10;   // frames per `scale` seconds
+  unsigned rate = 10;  // frames per `scale` seconds
   unsigned scale = 1;
   Encoding encoding = Encoding::Rle8;
-  bool bottomUp = true;  // uncompressed frames may be stored top-down
+  bool bottomUp = true;      // uncompressed frames may be stored top-down
   std::vector<Rgb> palette;  // 8-bit kinds, at most 256 entries
   // One frame each, top row first: width * height palette indices (8-bit
   // kinds) or width * height * 3 bytes R, G, B (24-bit).

@@ -36,7 +36,8 @@ Clip FromImages(const std::vector<QImage>& images, unsigned rate) {
   for (const QImage& img : images) {
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(clip.width) * clip.height);
     for (int y = 0; y < clip.height; ++y)
-      for (int x = 0; x < clip.width; ++x) frame[static_cast<std::size_t>(y) * clip.width + x] = indexOf(img.pixel(x, y));
+      for (int x = 0; x < clip.width; ++x)
+        frame[static_cast<std::size_t>(y) * clip.width + x] = indexOf(img.pixel(x, y));
     clip.frames.push_back(std::move(frame));
   }
   return clip;
@@ -52,8 +53,8 @@ void Folder(QPainter& p, int x, int y, bool open) {
   const QColor edge(0x9A, 0x6E, 0x12), body(0xF4, 0xC4, 0x42), back(0xE0, 0xA8, 0x2A);
   p.setPen(edge);
   p.setBrush(back);
-  p.drawRect(x, y, 14, 6);            // tab
-  p.drawRect(x, y + 5, 44, 30);       // back
+  p.drawRect(x, y, 14, 6);       // tab
+  p.drawRect(x, y + 5, 44, 30);  // back
   p.setBrush(body);
   if (open) {
     QPolygon front;

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
 
-  std::string message = "Tallyraのメンテナンスは正常に完了しました。\r 開始日時 2026/12/18 9:05:03\r 終了日時 2026/12/18 9:41:27";
+  std::string message =
+      "Tallyraのメンテナンスは正常に完了しました。\r 開始日時 2026/12/18 9:05:03\r 終了日時 2026/12/18 9:41:27";
   std::string buttons = "終了\r-Tallyraを起動", texts, options, checks, checkMode = "0", title = "メンテナンスの完了";
   short buttonMode = 0, textMode = 0, optionMode = 0;
   long height = 400, rowGap = 120, columnGap = 120;

@@ -36,7 +36,9 @@ class FModuTest : public ::testing::Test {
 };
 
 // A click on the box or button part of a check box or option.
-void ClickIndicator(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w.height() / 2)); }
+void ClickIndicator(QWidget& w) {
+  QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w.height() / 2));
+}
 
 // Runs FModuShow while act works the dialog once it is on the screen.
 struct Shown {
@@ -291,10 +293,12 @@ TEST_F(FModuTest, LayoutOverflowPassesToTheCaller) {
 // The completion messages of the maintenance, as the completion shows them.
 TEST_F(FModuTest, CompletionMessagesFitTheirControls) {
   const std::vector<FModuRequest> requests = {
-      {.message = "Tallyraのメンテナンスは正常に完了しました。\r 開始日時 2026/12/18 9:05:03\r 終了日時 2026/12/18 9:41:27",
+      {.message =
+           "Tallyraのメンテナンスは正常に完了しました。\r 開始日時 2026/12/18 9:05:03\r 終了日時 2026/12/18 9:41:27",
        .buttons = "終了\r-Tallyraを起動",
        .title = "メンテナンスの完了"},
-      {.message = "Tallyraのメンテナンスは正常に完了しました。\r 開始日時 2026/12/18 9:05:03\r 終了日時 2026/12/18 9:41:27",
+      {.message =
+           "Tallyraのメンテナンスは正常に完了しました。\r 開始日時 2026/12/18 9:05:03\r 終了日時 2026/12/18 9:41:27",
        .buttons = "終了",
        .title = "メンテナンスの完了"},
       {.message = " メンテナンスが完了しました。\r\r　ゼフィルⅡ メンテナンス\r 　[完了]　2026/12/18 09:41:27\r",

@@ -1,5 +1,7 @@
 // The font settings and the font routine on a real form with every kind of
 // control the forms use.
+#include "forms/fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -8,7 +10,6 @@
 #include <QScrollBar>
 #include <cstdlib>
 
-#include "forms/fonts.h"
 #include "forms/widgets/animation.h"
 #include "forms/widgets/check_box.h"
 #include "forms/widgets/command_button.h"
@@ -74,9 +75,7 @@ class AllKinds : public Form {
   QProgressBar* progress;
   QScrollBar* scroll;
 
-  std::vector<QWidget*> Fonted() {
-    return {panel, label, inner, option, check, number, text, command, elastic};
-  }
+  std::vector<QWidget*> Fonted() { return {panel, label, inner, option, check, number, text, command, elastic}; }
 };
 
 TEST_F(FontsTest, LoadFontSettingsTakesStoredValuesOrDefaults) {

@@ -1,10 +1,11 @@
 // The screen check, FormL, FormU and FormMinSize on a real settings hive.
+#include "settings/geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "log/run_state.h"
-#include "settings/geometry.h"
 #include "settings/registry.h"
 #include "settings/user_settings.h"
 #include "settings/work_area.h"
@@ -68,7 +69,7 @@ TEST_F(GeometryTest, RefusesOnly640By480And640By400At15TwipsPerPixel) {
     double twips;
     bool refused;
   } cases[] = {
-      {640, 480, 15, true}, {640, 400, 15, true}, {800, 600, 15, false},
+      {640, 480, 15, true},  {640, 400, 15, true},  {800, 600, 15, false},
       {640, 480, 12, false}, {480, 640, 15, false}, {320, 240, 15, false},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,11 @@
 // The animation player on clips written in the test.
+#include "forms/widgets/animation.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include "forms/widgets/animation.h"
 #include "forms/widgets/form.h"
 #include "suite/avigen/avi_writer.h"
 #include "tests/support/fake_screen.h"
@@ -82,7 +83,7 @@ TEST(AnimationPlayer, AutoPlayCenterAndTransparency) {
   player.SetAutoPlay(true);
   player.Open(dir / "Wait.avi");
   EXPECT_TRUE(player.IsPlaying());
-  EXPECT_EQ(player.Width(), 1500);  // centred: the control keeps its size
+  EXPECT_EQ(player.Width(), 1500);                          // centred: the control keeps its size
   EXPECT_EQ(qAlpha(player.CurrentImage().pixel(0, 0)), 0);  // the background colour
   EXPECT_EQ(qAlpha(player.CurrentImage().pixel(1, 0)), 255);
   player.SetAutoPlay(false);

@@ -1,10 +1,11 @@
 // The AVI reader on clips written by the project's own writer, hand-made RLE8
 // data, and damaged files.
+#include "forms/widgets/avi_clip.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "forms/widgets/avi_clip.h"
 #include "suite/avigen/avi_writer.h"
 #include "suite/avigen/clips.h"
 #include "tests/support/temp_dir.h"

@@ -1,13 +1,14 @@
 // The form base: load and unload with the collection of loaded forms, the
 // window closed by the user, geometry in twips, window state, tab order and
 // the modal emulation.
+#include "forms/widgets/form.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QTimer>
 
 #include "forms/widgets/command_button.h"
-#include "forms/widgets/form.h"
 #include "forms/widgets/label.h"
 #include "forms/widgets/text_box.h"
 #include "platform/error.h"
@@ -144,8 +145,10 @@ TEST(Form, EmulateModalReturnsWhenUnloadedOrHidden) {
     bool wasShown = false;
     QTimer::singleShot(10, &form, [&] {
       wasShown = form.Visible();
-      if (unload) form.Unload();
-      else form.Hide();
+      if (unload)
+        form.Unload();
+      else
+        form.Hide();
     });
     form.EmulateModal();
     EXPECT_TRUE(wasShown);
@@ -171,7 +174,7 @@ TEST(Form, EmulateModalKeepsWaitingThroughAnApplicationQuit) {
     timer.stop();
   });
   QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });  // a safety net only
-  QCoreApplication::exec();  // leaves when the exit is finally handled
+  QCoreApplication::exec();                                     // leaves when the exit is finally handled
   EXPECT_EQ(ticksAtReturn, 3);
 }
 
