@@ -2,6 +2,7 @@
 #include "jet/database.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -239,6 +240,17 @@ Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool r
   d->path = resolved;
   d->hold = FileHold::Acquire(resolved, path, exclusive, identity_->user);
 
+  if (readOnly && ::access((resolved + "-journal").c_str(), F_OK) == 0) {
+    // A journal left by a writer that died: a read-only connection cannot play
+    // it back, so a writable one does that first (SQLite leaves the journal of
+    // a writer that is still alive alone).
+    sqlite3* recovery = nullptr;
+    if (sqlite3_open_v2(resolved.c_str(), &recovery, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      detail::ConfigureConnection(recovery);
+      sqlite3_exec(recovery, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(recovery);
+  }
   const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
   int rc = sqlite3_open_v2(resolved.c_str(), &d->db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -338,7 +350,10 @@ long Database::CollatingOrder() const { return jet::CollatingOrder(Checked().col
 void Database::Close() {
   auto& d = Checked();
   for (auto& w : d.recordsets)
-    if (auto r = w.lock()) Recordset(r).Close();
+    if (auto r = w.lock()) {
+      Recordset rs(r);
+      if (rs.IsOpen()) rs.Close();
+    }
   d.recordsets.clear();
   d.Close();
 }

@@ -99,6 +99,15 @@ void Document::SetPermissions(const std::string& account, long rights) {
   WriteRights(d, container_, name_, account, rights);
 }
 
+std::vector<std::pair<std::string, long>> Document::AccountRights() const {
+  auto& d = Open(db_);
+  std::vector<std::pair<std::string, long>> out;
+  Stmt s(d, "SELECT Account, Rights FROM MSysACEs WHERE Container = ? AND Document = ? ORDER BY Account");
+  s.BindText(1, container_).BindText(2, name_);
+  while (s.Step()) out.emplace_back(s.Text(0), static_cast<long>(s.Int(1)));
+  return out;
+}
+
 std::vector<Document> Container::Documents() const {
   auto& d = Open(db_);
   std::vector<Document> out;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qxd::jet {
@@ -29,6 +30,8 @@ class Document {
   long AllPermissions(const std::string& account) const;
   // As for the owner: the owner, "Admins" or dbSecWriteSec may change rights.
   void SetPermissions(const std::string& account, long rights);
+  // Every account given rights on the document, with them.
+  std::vector<std::pair<std::string, long>> AccountRights() const;
 
   Document(std::shared_ptr<detail::DatabaseImpl> db, std::string container, std::string name)
       : db_(std::move(db)), container_(std::move(container)), name_(std::move(name)) {}

@@ -89,6 +89,10 @@ void CreateFileAtomically(const std::string& path, const std::function<void(sqli
   sqlite3_close_v2(db);
   db = nullptr;
   SyncPath(temp, false);
+  // A journal left beside the name by a file removed long ago belongs to no
+  // database; it must not be played back into the new one.
+  struct stat old {};
+  if (lstat(path.c_str(), &old) != 0) unlink((path + "-journal").c_str());
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
     const int e = errno;
     bool moved = false;

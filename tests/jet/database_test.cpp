@@ -239,13 +239,15 @@ TEST_F(DatabaseTest, WriterKilledAtAnyMomentLeavesAConsistentFile) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
       execl(JET_PROBE, JET_PROBE, "write", path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     usleep(static_cast<useconds_t>(30000 + round * 7000));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    auto db = ws.OpenDatabase(path);
+    // Every other round read-only: the journal of the killed writer is played back all the same.
+    auto db = ws.OpenDatabase(path, false, round % 2 == 1);
     auto rows = db.Select("SELECT count(*), count(DISTINCT K) FROM T");
     EXPECT_EQ(rows.rows[0][0].ToLong() % 20, 0) << "a transaction was left half done";
     EXPECT_EQ(rows.rows[0][0].ToLong(), rows.rows[0][1].ToLong());

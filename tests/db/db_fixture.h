@@ -1,0 +1,103 @@
+// An installation in a temporary folder for the tests of the database parts:
+// the tool's folder "sys" with QXsecret.ini (passwords made up for the run),
+// QXSYS.MDW with the user "QXﾕｰｻﾞｰ" in "Admins", and QXSYS.MDB with its tables
+// and the locks "Maintenance" and "Download".
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "db/session.h"
+#include "log/run_state.h"
+#include "platform/text.h"
+#include "settings/secrets.h"
+#include "settings/secrets_file.h"
+#include "suite/qxdb/builders.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_dir.h"
+
+namespace qxd::test {
+
+inline long ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+inline std::string MadeUpPassword(int letters, int digits) {
+  static std::mt19937 gen(std::random_device{}());
+  std::string p;
+  for (int i = 0; i < letters; ++i) p += static_cast<char>('A' + gen() % 26);
+  for (int i = 0; i < digits; ++i) p += static_cast<char>('0' + gen() % 10);
+  return p;
+}
+
+// Writes QXsecret.ini into appDir with fresh passwords and loads it.
+inline void WriteSecrets(const std::string& appDir) {
+  std::string text = "WorkgroupPassword=" + MadeUpPassword(2, 4) + "\r\n";
+  text += "DbPasswordS=" + MadeUpPassword(5, 4) + "\r\n";
+  for (char c : std::string("ABCDEFHLW")) text += std::string("DbPassword") + c + "=" + MadeUpPassword(6, 4) + "\r\n";
+  text += "VqMaintenancePassword=" + MadeUpPassword(8, 4) + "\r\n";
+  const std::string path = appDir + "/" + kSecretsFileName;
+  WriteFile(path, text);
+  chmod(path.c_str(), 0600);
+  std::string error;
+  if (!LoadSecrets(appDir, error)) ADD_FAILURE() << error;
+}
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRunState();
+    ResetDbSession();
+    appDir = dir / "sys";
+    std::filesystem::create_directories(appDir);
+    std::filesystem::create_directories(dir / "log");
+    qxd::Run().AppDir = appDir;
+    qxd::Run().LogDir = dir / "log";
+    WriteSecrets(appDir);
+    const auto& s = TheSecrets();
+    admin::CreateWorkgroupFile(appDir + "/QXSYS.MDW", MadeUpPassword(6, 4),
+                               {{"QXﾕｰｻﾞｰ", s.WorkgroupPassword, {"Admins"}, false}, {"Guest", "", {}, false}});
+    jet::DBEngine().SetSystemDB(appDir + "/QXSYS.MDW");
+    ws = jet::DBEngine().CreateWorkspace("fixture", "QXﾕｰｻﾞｰ", s.WorkgroupPassword);
+    admin::CreateSystemDatabase(ws, appDir + "/QXSYS.MDB", s.DbPassword.at('S'), {"Maintenance", "Download"})
+        .Close();
+    jet::DBEngine().SetSystemDB("");
+  }
+
+  void TearDown() override {
+    ResetDbSession();
+    TheSecrets() = Secrets();
+    jet::DBEngine().SetSystemDB("");
+    ResetRunState();
+  }
+
+  std::string Pwd(char letter) const { return TheSecrets().DbPassword.at(letter); }
+  std::string Connect(char letter) const { return ";PWD=" + Pwd(letter) + ";"; }
+
+  // The session as start-up makes it.
+  void StartSession() {
+    std::string msg;
+    ASSERT_EQ(StartDatabaseSession(msg), 0) << msg;
+  }
+
+  // The run log of today (the weekday file).
+  std::string RunLogText() const { return FromCp932(ReadFile(dir / "log/QXD1.log")); }
+
+  TempDir dir;
+  std::string appDir;
+  FakeClock clock;
+  ScriptedDialogs dialogs;
+  jet::Workspace ws;  // "QXﾕｰｻﾞｰ", for building fixtures
+};
+
+}  // namespace qxd::test

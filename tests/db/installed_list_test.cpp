@@ -1,0 +1,228 @@
+// Creation of the installed list database from a shipment's list database.
+#include "db/installed_list.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <filesystem>
+
+#include "tests/db/db_fixture.h"
+
+namespace qxd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstalledListTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    fs::create_directories(dir / "cd");
+    listPath = dir / "cd/000000.mdb";
+    newPath = dir / "000123.mdb";
+  }
+  // A list database with "Data" rows (A000, I000) in that order.
+  void MakeList(const std::vector<std::pair<std::string, int>>& data, const std::string& password) {
+    auto db = admin::CreateListDatabase(ws, listPath, password);
+    for (const auto& [key, level] : data) admin::AddRow(db, "Data", {{"A000", key}, {"I000", level}});
+    admin::AddRow(db, "T000", {{"L000", 1}, {"M014", "qx\\標準\\"}, {"M013", "qx標準.lzh"}});
+    db.Close();
+  }
+  void Create() {
+    std::string msg;
+    ASSERT_EQ(StartWorkspace(msg), 0) << msg;
+    InstalledListCreate(listPath, newPath);
+  }
+  std::string listPath, newPath;
+};
+
+TEST_F(InstalledListTest, CopiesStructureDescriptionsAndTheDataRow) {
+  MakeList({{"zz", 3}, {"aa", 7}}, Pwd('W'));
+  Create();
+  auto db = ws.OpenDatabase(newPath, false, false, Connect('W'));
+  auto list = ws.OpenDatabase(listPath, false, true, Connect('W'));
+  EXPECT_EQ(db.CollatingOrder(), jet::dbSortJapanese);
+  for (const char* table : {"Data", "Lock", "T000", "T001"}) {
+    SCOPED_TRACE(table);
+    auto a = list.GetTableDef(table), b = db.GetTableDef(table);
+    EXPECT_EQ(b.Name(), table);
+    EXPECT_EQ(b.GetProperties().Item("Description").value, a.GetProperties().Item("Description").value);
+    ASSERT_EQ(a.Fields().size(), b.Fields().size());
+    for (std::size_t i = 0; i < a.Fields().size(); ++i) {
+      const auto fa = a.Fields()[i], fb = b.Fields()[i];
+      EXPECT_EQ(fb.Name(), fa.Name());
+      EXPECT_EQ(fb.Type(), fa.Type());
+      EXPECT_EQ(fb.Size(), fa.Size());
+      EXPECT_EQ(fb.Required(), fa.Required());
+      EXPECT_EQ(fb.AllowZeroLength(), fa.AllowZeroLength());
+      EXPECT_EQ(fb.DefaultValue(), fa.DefaultValue());
+      EXPECT_EQ(fb.GetProperties().Has("Description"), fa.GetProperties().Has("Description")) << fa.Name();
+      if (fa.GetProperties().Has("Description")) {
+        EXPECT_EQ(fb.GetProperties().Item("Description").value.ToText(),
+                  fa.GetProperties().Item("Description").value.ToText());
+        EXPECT_EQ(fb.GetProperties().Item("Description").type, jet::dbText);
+      }
+    }
+    ASSERT_EQ(a.Indexes().size(), b.Indexes().size());
+    for (std::size_t i = 0; i < a.Indexes().size(); ++i) {
+      const auto ia = a.Indexes()[i], ib = b.Indexes()[i];
+      EXPECT_EQ(ib.Name(), ia.Name());
+      EXPECT_EQ(ib.Primary(), ia.Primary());
+      EXPECT_EQ(ib.Unique(), ia.Unique());
+      EXPECT_EQ(ib.Required(), ia.Required());
+      EXPECT_EQ(ib.IgnoreNulls(), ia.IgnoreNulls());
+      ASSERT_EQ(ib.Fields().size(), ia.Fields().size());
+      for (std::size_t k = 0; k < ia.Fields().size(); ++k) EXPECT_EQ(ib.Fields()[k].Name(), ia.Fields()[k].Name());
+    }
+  }
+  // A field without a description (T000.M000) is made without one.
+  EXPECT_FALSE(db.GetTableDef("T000").GetField("M000").GetProperties().Has("Description"));
+  // Rows are not copied; "data" has its one row, with I000 of the first "Data" row in Key00 order.
+  EXPECT_EQ(db.GetTableDef("T000").RecordCount(), 0);
+  auto rs = db.OpenRecordset("data");
+  EXPECT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.Field("A000").ToText(), "download");
+  EXPECT_EQ(rs.Field("A001").ToText(), "");
+  EXPECT_FALSE(rs.Field("A001").IsNull());
+  EXPECT_EQ(rs.Field("I000").ToLong(), 7);
+  EXPECT_EQ(rs.Field("M000").ToText(), "");
+  // Its slots are released.
+  for (int n : {1, 2}) {
+    EXPECT_FALSE(Db().Databases[n].IsSet());
+    EXPECT_FALSE(Db().Recordsets[n].IsSet());
+  }
+}
+
+TEST_F(InstalledListTest, EmptyDataTableGivesLevelZero) {
+  MakeList({}, Pwd('W'));
+  Create();
+  auto db = ws.OpenDatabase(newPath, false, false, Connect('W'));
+  EXPECT_EQ(db.OpenRecordset("data").Field("I000").ToLong(), 0);
+}
+
+TEST_F(InstalledListTest, OpensOnlyWithTheListPasswordAndSortsJapanese) {
+  MakeList({}, Pwd('W'));
+  Create();
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(newPath); }), 3031);
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(newPath, false, false, Connect('S')); }), 3031);
+  auto db = ws.OpenDatabase(newPath, false, false, Connect('W'));
+  for (const char* name : {"一", "亜", "い", "ア"})
+    db.Execute("INSERT INTO T001 (A000) VALUES (?)", {name}, jet::dbFailOnError);
+  auto rs = db.OpenRecordset("T001");
+  rs.SetIndex("Key00");
+  std::vector<std::string> order;
+  for (; !rs.Eof(); rs.MoveNext()) order.push_back(rs.Field("A000").ToText());
+  EXPECT_EQ(order, (std::vector<std::string>{"ア", "い", "亜", "一"}));
+}
+
+TEST_F(InstalledListTest, VqEditionsUseTheVqPassword) {
+  qxd::Run().EditionNo = 15;
+  MakeList({}, TheSecrets().VqMaintenancePassword);
+  Create();
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(newPath, false, false, ";PWD=" + TheSecrets().VqMaintenancePassword + ";"); }),
+            0);
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(newPath, false, false, Connect('W')); }), 3031);
+}
+
+TEST_F(InstalledListTest, RightsForAdminsOnlyExceptSystemTables) {
+  MakeList({}, Pwd('W'));
+  Create();
+  auto db = ws.OpenDatabase(newPath, false, false, Connect('W'));
+  int checked = 0;
+  for (auto& c : db.Containers()) {
+    for (auto& doc : c.Documents()) {
+      SCOPED_TRACE(c.Name() + "/" + doc.Name());
+      if (c.Name() == "Databases" || doc.Name().rfind("MSys", 0) == 0) {
+        EXPECT_NE(doc.Owner(), "Admins");
+        EXPECT_NE(doc.Permissions("Users"), 0);
+        continue;
+      }
+      ++checked;
+      EXPECT_EQ(doc.Permissions("Users"), 0);
+      EXPECT_EQ(doc.Permissions("Admins"), 0xFFFFF);
+      EXPECT_EQ(doc.Owner(), "Admins");
+      EXPECT_EQ(doc.Permissions("Admin"), 0);
+      EXPECT_EQ(doc.Permissions("QXﾕｰｻﾞｰ"), 0);
+    }
+  }
+  EXPECT_EQ(checked, 4);
+  // A workgroup user outside "Admins" cannot read the new list; QXﾕｰｻﾞｰ can, through "Admins".
+  jet::DBEngine().SetSystemDB(appDir + "/QXSYS.MDW");
+  auto guest = jet::DBEngine().CreateWorkspace("G", "Guest", "");
+  auto g = guest.OpenDatabase(newPath, false, false, Connect('W'));
+  EXPECT_EQ(ErrorOf([&] { g.OpenRecordset("T000"); }), 3112);
+  EXPECT_EQ(ErrorOf([&] { Db().Workspace.OpenDatabase(newPath, false, false, Connect('W')).OpenRecordset("T000"); }),
+            0);
+}
+
+TEST_F(InstalledListTest, FailuresAreRaisedAndWhatWasMadeStays) {
+  // A list whose "Lock" table has no description: the creation stops after "Data".
+  {
+    auto db = ws.CreateDatabase(listPath, std::string(jet::dbLangJapanese) + ";PWD=" + Pwd('W'));
+    admin::CreateTable(db, admin::ListTableData());
+    auto lock = admin::LockTable();
+    lock.description.clear();
+    admin::CreateTable(db, lock);
+  }
+  std::string msg;
+  ASSERT_EQ(StartWorkspace(msg), 0);
+  EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, newPath); }), 3270);
+  ASSERT_TRUE(fs::exists(newPath));
+  EXPECT_TRUE(Db().Databases[1].IsOpen());  // the slots opened so far are not closed
+  EXPECT_TRUE(Db().Databases[2].IsOpen());
+  ResetDbSession();
+  // The half-made list opens and reads; a second creation finds the file there.
+  auto half = ws.OpenDatabase(newPath, false, false, Connect('W'));
+  EXPECT_EQ(half.GetTableDef("Data").GetProperties().Item("Description").value.ToText(), "データ情報");
+  EXPECT_EQ(half.GetTableDef("Lock").RecordCount(), 0);
+  EXPECT_EQ(ErrorOf([&] { half.GetTableDef("T000"); }), 3265);
+  half.Close();
+  ASSERT_EQ(StartWorkspace(msg), 0);
+  EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, newPath); }), 3204);
+
+  ResetDbSession();
+  ASSERT_EQ(StartWorkspace(msg), 0);
+  EXPECT_EQ(ErrorOf([&] { InstalledListCreate(dir / "cd/none.mdb", dir / "x.mdb"); }), 3024);
+  TheSecrets().DbPassword['W'] = "wrong";
+  EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, dir / "x.mdb"); }), 3031);
+  EXPECT_FALSE(fs::exists(dir / "x.mdb"));
+}
+
+TEST_F(InstalledListTest, KilledMidwayLeavesFilesThatOpenAndRead) {
+  MakeList({{"aa", 4}}, Pwd('W'));
+  fs::create_directories(dir / "out");
+  int files = 0;
+  for (int round = 0; round < 8; ++round) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+      execl(DB_WORKER, DB_WORKER, "create", appDir.c_str(), listPath.c_str(), (dir / "out").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(static_cast<useconds_t>(150000 + round * 37000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    for (const auto& e : fs::directory_iterator(dir.Path() / "out")) {
+      if (e.path().extension() != ".mdb" || e.path().filename().string()[0] == '.') continue;
+      SCOPED_TRACE(e.path().string());
+      auto db = ws.OpenDatabase(e.path().string(), false, true, Connect('W'));
+      for (auto& td : db.TableDefs()) {
+        if (td.Name().rfind("MSys", 0) == 0) continue;
+        auto rs = db.OpenRecordset(td.Name());
+        for (; !rs.Eof(); rs.MoveNext())
+          for (const auto& f : rs.FieldNames()) rs.Field(f);
+      }
+      fs::remove(e.path());
+      fs::remove(e.path().string() + "-journal");
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace qxd::test
