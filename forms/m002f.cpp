@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "settings/geometry.h"
+#include "settings/registry.h"
 #include "settings/user_settings.h"
 #include "sys/files.h"
 #include "sys/process.h"
@@ -392,6 +393,7 @@ void M002F::DetailButton(int index) {
   }
   const std::string folder = prpDir(index % 10);
   TraceLog(",[M002F BtnMouseUp]　QXS起動：" + QxsPath() + "　ﾊﾟﾗﾒｰﾀ:" + parameter + " " + folder);
+  ClearCompletionReport();
   const long result = ShellOpen(QxsPath(), parameter + " " + folder, show_state::kNormal);
   if (result > 31) {
     mintsho = static_cast<short>(index);
@@ -448,6 +450,7 @@ bool M002F::StartDetailFromOk(int digit, int folderIndex) {
   TheDialogs().SetMousePointer(11);
   TraceLog(",[M002F BtnMouseUp]　QXS起動：" + QxsPath() + " ﾊﾟﾗﾒｰﾀ:" + parameter + " " + folder);
   RunLog(0, "[M002F BtnMouseUp]　S起動：" + parameter + " " + folder);
+  ClearCompletionReport();
   long result = ShellOpen(QxsPath(), parameter + " " + folder, show_state::kNormal);
   if (result < 32) {
     RunLog(0, "[M0002F]詳細設定起動失敗(" + Str(result) + ")→QXS強制終了[" + parameter + "]");
@@ -464,6 +467,14 @@ bool M002F::StartDetailFromOk(int digit, int folderIndex) {
   SetTimerEnabled(*Timer1, true);
   Timer1_Timer();
   return true;
+}
+
+void M002F::ClearCompletionReport() {
+  // The detail-settings program writes its kind digit only when it finishes
+  // normally; a digit left from before would make a cancelled run count.
+  Aw(51) = "";
+  ErrorTriple e(false, "");
+  Registry(this, "Mainte", "51", kRegistryWrite, e);
 }
 
 std::string M002F::KindNameOfMintsho() {

@@ -107,6 +107,9 @@ class M002F : public Form {
   void DetailButton(int index);
   // The detail-settings start of the OK action; true when it started.
   bool StartDetailFromOk(int digit, int folderIndex);
+  // Empties the completion report "Mainte.End" before a start, so that the
+  // report of an earlier run does not count for this one.
+  void ClearCompletionReport();
   // Shows message code with text; window is the detail-settings window
   // found (restored after codes 10 and 11).
   void MessageStep(int code, const std::string& text, WindowHandle window = 0);

@@ -191,6 +191,24 @@ TEST_F(SupervisionTest, AnUnknownCompletionLeavesTheFormWaiting) {
   }
 }
 
+TEST_F(SupervisionTest, AReportLeftFromBeforeDoesNotCount) {
+  SaveSetting("QX", "Mainte", "Mainte.End", "1");  // an earlier maintenance
+  windowOnStart = true;
+  M002F& f = Make(1);
+  Ok();
+  EXPECT_EQ(Setting("Mainte", "Mainte.End"), "");
+  CloseDetailWindow("");  // cancelled: the program reports nothing
+  f.Timer2_Timer();
+  EXPECT_EQ(f.mintShoDone, 0);
+  EXPECT_TRUE(f.Loaded());
+  EXPECT_EQ(clock.SleptMs(), 0);
+
+  // The same from a detail button.
+  SaveSetting("QX", "Mainte", "Mainte.End", "1");
+  f.VSEBtn_MouseUp(10, 1, 0, 1, 1);
+  EXPECT_EQ(Setting("Mainte", "Mainte.End"), "");
+}
+
 TEST_F(SupervisionTest, DetailButtonCompletionIsRecordedWithoutReplay) {
   M002F& f = Make(4);
   f.VSEBtn_MouseUp(12, 1, 0, 1, 1);
