@@ -502,6 +502,9 @@ void M002F::MessageStep(int code, const std::string& text, WindowHandle window) 
   box.icon = MsgIcon::Exclamation;
   box.buttons = MsgButtons::OK;
   TheDialogs().MessageBox(box);
+  // Elsewhere a failed automatic OK would leave the form disabled with no
+  // way out; after the message it takes input again.
+  SetEnabled(true);
   if ((code == 10 || code == 11) && window) ShowWindowNormal(window);
 }
 

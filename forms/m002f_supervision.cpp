@@ -53,6 +53,8 @@ void M002F::ShowTimer1Failure(const std::string& text) {
   } else {
     TheDialogs().SetMousePointer(0);
     ShowSupervisionBox("[QXD]", text + "(m002f_1)");
+    // A form that the automatic OK disabled takes input again.
+    SetEnabled(true);
   }
 }
 

@@ -77,6 +77,7 @@ TEST_F(SupervisionTest, AWindowAfterTwentySecondsIsWatchedUntilItCloses) {
 
 TEST_F(SupervisionTest, NoWindowInAnOrdinaryEditionGivesOneFailure) {
   M002F& f = Make(1 | 2);
+  f.SetEnabled(false);  // as the automatic OK leaves it
   Ok();
   TicksUntil(61);
   EXPECT_TRUE(dialogs.boxes.empty());
@@ -96,6 +97,7 @@ TEST_F(SupervisionTest, NoWindowInAnOrdinaryEditionGivesOneFailure) {
   EXPECT_TRUE(processes.terminated.empty());
   EXPECT_EQ(Starts().size(), 1u);
   EXPECT_TRUE(f.Loaded());
+  EXPECT_TRUE(f.isEnabled());
 }
 
 TEST_F(SupervisionTest, CompanionEditionsRestartTenTimesThenPause) {

@@ -437,14 +437,17 @@ TEST_F(M002FTest, PreparingViewAndTheReturnToTheSelection) {
   EXPECT_THROW(h.ShowPreparingView(), RuntimeError);
 }
 
-TEST_F(M002FTest, OrdinaryEditionsLeaveTheFormDisabledAfterAFailedAutomaticOk) {
+TEST_F(M002FTest, AFailedAutomaticOkLeavesTheFormUsable) {
+  SetProcessCommandText("-4 /data");
   M002F& f = Make(1);
-  f.SetEnabled(false);
   shell.Answer(2);
   shell.Answer(2);
-  Ok();
-  EXPECT_FALSE(f.isEnabled());
+  f.Show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Starts().size(), 2u);
   EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(f.isEnabled());
+  EXPECT_TRUE(f.Check0(0).Visible());
 }
 
 TEST_F(M002FTest, MinimumSize) {
