@@ -6,6 +6,15 @@
 namespace qxd {
 namespace {
 
+// Element 0 of an array as designed: one row high, hidden.
+template <typename T>
+T& AddDesignElement(ControlArray<T>& array, QWidget* form) {
+  T& element = array.Add(0, form);
+  element.Move(120, 120, 1200, 400);
+  element.SetVisible(false);
+  return element;
+}
+
 std::string JoinCr(const std::vector<std::string>& parts) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -26,29 +35,12 @@ FModu::FModu() : Form("FModu") {
   SetClientSize(4680, 1800);
 
   // The design-time elements, hidden until the builder uses them.
-  Label& l = lbl.Add(0, this);
-  l.Move(120, 120, 1200, 400);
-  l.SetVisible(false);
-  TextBox& t = txt.Add(0, this);
-  t.Move(120, 120, 1200, 400);
-  t.SetVisible(false);
-  Connect(t);
-  OptionButton& o = opt.Add(0, this);
-  o.Move(120, 120, 1200, 400);
-  o.SetVisible(false);
-  Connect(o);
-  CheckBox& c = chk.Add(0, this);
-  c.Move(120, 120, 1200, 400);
-  c.SetVisible(false);
-  Connect(c);
-  CommandButton& b = cmd.Add(0, this);
-  b.Move(120, 120, 1200, 400);
-  b.SetVisible(false);
-  Connect(b);
-  ComboBox& m = Cmb.Add(0, this);
-  m.Move(120, 120, 1200, 400);
-  m.SetVisible(false);
-  Connect(m);
+  AddDesignElement(lbl, this);
+  Connect(AddDesignElement(txt, this));
+  Connect(AddDesignElement(opt, this));
+  Connect(AddDesignElement(chk, this));
+  Connect(AddDesignElement(cmd, this));
+  Connect(AddDesignElement(Cmb, this));
 }
 
 void FModu::FormLoad() {
@@ -74,30 +66,6 @@ void FModu::Connect(ComboBox& box) {
 
 Label& FModu::LoadLabel(int index) {
   return lbl.Load(index);
-}
-
-TextBox& FModu::LoadText(int index) {
-  TextBox& box = txt.Load(index);
-  Connect(box);
-  return box;
-}
-
-OptionButton& FModu::LoadOption(int index) {
-  OptionButton& option = opt.Load(index);
-  Connect(option);
-  return option;
-}
-
-CheckBox& FModu::LoadCheck(int index) {
-  CheckBox& box = chk.Load(index);
-  Connect(box);
-  return box;
-}
-
-CommandButton& FModu::LoadButton(int index) {
-  CommandButton& button = cmd.Load(index);
-  Connect(button);
-  return button;
 }
 
 void FModu::cmd_Click(int index) {

@@ -57,12 +57,15 @@ class FModu : public Form {
   void txt_GotFocus(int index);
   void txt_LostFocus(int index);
 
-  // Loads element index of an array with its handlers connected.
+  // Loads element index of lbl, or of an array whose elements have handlers
+  // (with its handlers connected).
   Label& LoadLabel(int index);
-  TextBox& LoadText(int index);
-  OptionButton& LoadOption(int index);
-  CheckBox& LoadCheck(int index);
-  CommandButton& LoadButton(int index);
+  template <typename T>
+  T& LoadElement(ControlArray<T>& array, int index) {
+    T& element = array.Load(index);
+    Connect(element);
+    return element;
+  }
 
  protected:
   void FormLoad() override;

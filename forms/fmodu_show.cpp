@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "forms/fonts.h"
@@ -81,23 +82,22 @@ void PlaceHeading(FModu& form, int& labels, const std::string& text, Cursor& c) 
   l.SetVisible(true);
 }
 
-enum class Kind { Text, Option, Check, Button };
-
 struct Placed {
   int count = 0;        // controls placed
   int marked = 0;       // the element marked "-" (else 0)
   std::string initial;  // check boxes: "1" marked, "0" not
 };
 
-template <typename T, typename LoadFn, typename SetFn>
-Placed PlaceKind(FModu& form, ControlArray<T>& array, LoadFn load, SetFn setText, Kind kind, const std::string& list,
-                 int layout, int& labels, Cursor& c) {
+// Text boxes, option buttons, check boxes or buttons (T) from their item list.
+template <typename T>
+Placed PlaceKind(FModu& form, ControlArray<T>& array, const std::string& list, int layout, int& labels, Cursor& c) {
+  constexpr bool kCheck = std::is_same_v<T, CheckBox>;
+  constexpr bool kHeadings = kCheck || std::is_same_v<T, OptionButton>;
   Placed placed;
   array(0).SetHeight(c.H);
-  const bool headings = kind == Kind::Option || kind == Kind::Check;
   T* last = &array(0);
   for (std::string item : Items(list)) {
-    if (headings && !item.empty() && item[0] == '_') {
+    if (kHeadings && !item.empty() && item[0] == '_') {
       PlaceHeading(form, labels, item.substr(1), c);
       continue;
     }
@@ -105,12 +105,12 @@ Placed PlaceKind(FModu& form, ControlArray<T>& array, LoadFn load, SetFn setText
     if (k >= SHRT_MAX) throw RuntimeError(err::kOverflow);
     const bool mark = !item.empty() && item[0] == '-';
     if (mark) item.erase(0, 1);
-    if (kind == Kind::Check)
+    if (kCheck)
       placed.initial += mark ? "1" : "0";
     else if (mark)
       placed.marked = k;
 
-    T& control = k == 0 ? array(0) : load(k);
+    T& control = k == 0 ? array(0) : form.LoadElement(array, k);
     control.SetHeight(c.H);
     control.SetWidth(c.WidthOf(item));
     control.SetTop(c.y);
@@ -126,7 +126,10 @@ Placed PlaceKind(FModu& form, ControlArray<T>& array, LoadFn load, SetFn setText
       c.x = c.g;
     }
     c.Extend(control);
-    setText(control, RTrim(item));
+    if constexpr (std::is_same_v<T, TextBox>)
+      control.SetText(RTrim(item));
+    else
+      control.SetCaption(RTrim(item));
     control.SetVisible(true);
     last = &control;
     ++placed.count;
@@ -179,32 +182,22 @@ void FModuBuild(FModu& form, const FModuRequest& r) {
              checkMode = SplitMode(Val(r.checkMode)), buttonMode = SplitMode(r.buttonMode);
   if (!r.texts.empty()) {
     form.intTxtMode = textMode.behaviour;
-    Placed p = PlaceKind(
-        form, form.txt, [&](int k) -> TextBox& { return form.LoadText(k); },
-        [](TextBox& t, const std::string& s) { t.SetText(s); }, Kind::Text, r.texts, textMode.layout, labels, c);
+    Placed p = PlaceKind(form, form.txt, r.texts, textMode.layout, labels, c);
     form.SetTabIndex(form.txt(p.marked), 0);
   }
   if (!r.options.empty()) {
     form.intOptMode = optionMode.behaviour;
-    Placed p = PlaceKind(
-        form, form.opt, [&](int k) -> OptionButton& { return form.LoadOption(k); },
-        [](OptionButton& o, const std::string& s) { o.SetCaption(s); }, Kind::Option, r.options, optionMode.layout,
-        labels, c);
+    Placed p = PlaceKind(form, form.opt, r.options, optionMode.layout, labels, c);
     form.opt(p.marked).SetValue(true);
   }
   if (!r.checks.empty()) {
     form.intChkMode = checkMode.behaviour;
-    Placed p = PlaceKind(
-        form, form.chk, [&](int k) -> CheckBox& { return form.LoadCheck(k); },
-        [](CheckBox& b, const std::string& s) { b.SetCaption(s); }, Kind::Check, r.checks, checkMode.layout, labels, c);
+    Placed p = PlaceKind(form, form.chk, r.checks, checkMode.layout, labels, c);
     for (int k = 0; k < p.count; ++k) form.chk(k).SetValue(p.initial[static_cast<std::size_t>(k)] == '1' ? 1 : 0);
   }
   if (!r.buttons.empty()) {
     form.intCmdMode = buttonMode.behaviour;
-    Placed p = PlaceKind(
-        form, form.cmd, [&](int k) -> CommandButton& { return form.LoadButton(k); },
-        [](CommandButton& b, const std::string& s) { b.SetCaption(s); }, Kind::Button, r.buttons, buttonMode.layout,
-        labels, c);
+    Placed p = PlaceKind(form, form.cmd, r.buttons, buttonMode.layout, labels, c);
     form.SetTabIndex(form.cmd(p.marked), 0);
     // 7. A single row of buttons is centred under the rest.
     if (buttonMode.layout == 0 && p.count > 0) {

@@ -26,62 +26,62 @@ void DrawBadge(QPainter& p, int size, const QColor& fill) {
   p.drawPath(path);
 }
 
-// A wrench over a sheet: the maintenance tool.
-QImage DrawTool(int size) {
+// A transparent square picture of size pixels, painted by paint.
+template <typename Paint>
+QImage Picture(int size, Paint paint) {
   QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  const qreal m = size / 16.0;
-  DrawBadge(p, size, QColor(0x1F, 0x4E, 0x9A));
-  p.fillRect(QRectF(3 * m, 2.5 * m, 8 * m, 11 * m), QColor(0xF4, 0xF4, 0xF0));
-  p.setPen(QPen(QColor(0x8A, 0x9B, 0xB8), 0.8 * m));
-  for (int i = 0; i < 4; ++i) p.drawLine(QPointF(4.5 * m, (5 + 2 * i) * m), QPointF(9.5 * m, (5 + 2 * i) * m));
-  p.setPen(QPen(QColor(0xF2, 0xA0, 0x1E), 2.2 * m, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(7 * m, 13 * m), QPointF(12.5 * m, 7.5 * m));
-  p.setBrush(QColor(0xF2, 0xA0, 0x1E));
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QPointF(12.5 * m, 6.5 * m), 2.3 * m, 2.3 * m);
-  p.setBrush(QColor(0x1F, 0x4E, 0x9A));
-  p.drawEllipse(QPointF(13.3 * m, 5.7 * m), 1.0 * m, 1.0 * m);
+  paint(p, size / 16.0);
   return img;
+}
+
+// A wrench over a sheet: the maintenance tool.
+QImage DrawTool(int size) {
+  return Picture(size, [size](QPainter& p, qreal m) {
+    DrawBadge(p, size, QColor(0x1F, 0x4E, 0x9A));
+    p.fillRect(QRectF(3 * m, 2.5 * m, 8 * m, 11 * m), QColor(0xF4, 0xF4, 0xF0));
+    p.setPen(QPen(QColor(0x8A, 0x9B, 0xB8), 0.8 * m));
+    for (int i = 0; i < 4; ++i) p.drawLine(QPointF(4.5 * m, (5 + 2 * i) * m), QPointF(9.5 * m, (5 + 2 * i) * m));
+    p.setPen(QPen(QColor(0xF2, 0xA0, 0x1E), 2.2 * m, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(7 * m, 13 * m), QPointF(12.5 * m, 7.5 * m));
+    p.setBrush(QColor(0xF2, 0xA0, 0x1E));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(12.5 * m, 6.5 * m), 2.3 * m, 2.3 * m);
+    p.setBrush(QColor(0x1F, 0x4E, 0x9A));
+    p.drawEllipse(QPointF(13.3 * m, 5.7 * m), 1.0 * m, 1.0 * m);
+  });
 }
 
 // The edition's colour with its number.
 QImage DrawEdition(int edition, int size) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  DrawBadge(p, size, EditionColor(edition));
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setBold(true);
-  f.setPixelSize(edition >= 10 ? size * 9 / 16 : size * 11 / 16);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::number(edition));
-  return img;
+  return Picture(size, [edition, size](QPainter& p, qreal) {
+    p.setRenderHint(QPainter::TextAntialiasing);
+    DrawBadge(p, size, EditionColor(edition));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(edition >= 10 ? size * 9 / 16 : size * 11 / 16);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::number(edition));
+  });
 }
 
 // A speech balloon: the generic dialog's own picture.
 QImage DrawDialog(int size) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  const qreal m = size / 16.0;
-  DrawBadge(p, size, QColor(0x5A, 0x6B, 0x7D));
-  QPainterPath balloon;
-  balloon.addRoundedRect(QRectF(2.5 * m, 3 * m, 11 * m, 7.5 * m), 2 * m, 2 * m);
-  QPolygonF tail;
-  tail << QPointF(5 * m, 10 * m) << QPointF(4.5 * m, 13.5 * m) << QPointF(8 * m, 10 * m);
-  balloon.addPolygon(tail);
-  p.fillPath(balloon.simplified(), Qt::white);
-  p.setBrush(QColor(0x5A, 0x6B, 0x7D));
-  p.setPen(Qt::NoPen);
-  for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF((5 + 3 * i) * m, 6.75 * m), 0.9 * m, 0.9 * m);
-  return img;
+  return Picture(size, [size](QPainter& p, qreal m) {
+    DrawBadge(p, size, QColor(0x5A, 0x6B, 0x7D));
+    QPainterPath balloon;
+    balloon.addRoundedRect(QRectF(2.5 * m, 3 * m, 11 * m, 7.5 * m), 2 * m, 2 * m);
+    QPolygonF tail;
+    tail << QPointF(5 * m, 10 * m) << QPointF(4.5 * m, 13.5 * m) << QPointF(8 * m, 10 * m);
+    balloon.addPolygon(tail);
+    p.fillPath(balloon.simplified(), Qt::white);
+    p.setBrush(QColor(0x5A, 0x6B, 0x7D));
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF((5 + 3 * i) * m, 6.75 * m), 0.9 * m, 0.9 * m);
+  });
 }
 
 QIcon Build(QImage (*draw)(int)) {
