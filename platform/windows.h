@@ -22,7 +22,8 @@ class Windows {
   // when several do), or 0.
   virtual WindowHandle FindByTitle(const std::string& title) = 0;
   // Shows the window in its normal state: maps it again when it was hidden
-  // or minimised, raises it and asks the window manager to activate it.
+  // or minimised, asks the window manager to take back a maximised size,
+  // raises it and asks the window manager to activate it.
   // False when the window does not exist or there is no display.
   virtual bool ShowNormal(WindowHandle window) = 0;
 };

@@ -1,5 +1,6 @@
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -62,18 +63,11 @@ class X11WindowsImpl : public Windows {
     xcb_map_window(conn_, w);
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(conn_, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    if (activeAtom_ != XCB_ATOM_NONE) {
-      xcb_client_message_event_t ev{};
-      ev.response_type = XCB_CLIENT_MESSAGE;
-      ev.format = 32;
-      ev.window = w;
-      ev.type = activeAtom_;
-      ev.data.data32[0] = 2;  // the request comes from a pager-like tool
-      ev.data.data32[1] = XCB_CURRENT_TIME;
-      xcb_send_event(conn_, 0, root_,
-                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                     reinterpret_cast<const char*>(&ev));
-    }
+    // A maximised window comes back to its normal size: the window manager
+    // is asked to drop both maximised states (source 2, a pager-like tool).
+    if (stateAtom_ != XCB_ATOM_NONE && maxVertAtom_ != XCB_ATOM_NONE && maxHorzAtom_ != XCB_ATOM_NONE)
+      SendToManager(w, stateAtom_, {0 /* remove */, maxVertAtom_, maxHorzAtom_, 2});
+    if (activeAtom_ != XCB_ATOM_NONE) SendToManager(w, activeAtom_, {2, XCB_CURRENT_TIME, 0, 0});
     // A round trip, so the requests are done when this returns.
     Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
     return sync != nullptr;
@@ -103,12 +97,19 @@ class X11WindowsImpl : public Windows {
       return false;
     }
     root_ = it.data->root;
-    const char* names[] = {"_NET_WM_NAME", "UTF8_STRING", "COMPOUND_TEXT", "_NET_ACTIVE_WINDOW"};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
+    const char* names[] = {"_NET_WM_NAME",
+                           "UTF8_STRING",
+                           "COMPOUND_TEXT",
+                           "_NET_ACTIVE_WINDOW",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_MAXIMIZED_VERT",
+                           "_NET_WM_STATE_MAXIMIZED_HORZ"};
+    constexpr int kAtoms = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[kAtoms];
+    for (int i = 0; i < kAtoms; ++i)
       cookies[i] = xcb_intern_atom(conn_, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    xcb_atom_t atoms[4];
-    for (int i = 0; i < 4; ++i) {
+    xcb_atom_t atoms[kAtoms];
+    for (int i = 0; i < kAtoms; ++i) {
       Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn_, cookies[i], nullptr));
       atoms[i] = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
@@ -116,7 +117,22 @@ class X11WindowsImpl : public Windows {
     utf8_ = atoms[1];
     compoundText_ = atoms[2];
     activeAtom_ = atoms[3];
+    stateAtom_ = atoms[4];
+    maxVertAtom_ = atoms[5];
+    maxHorzAtom_ = atoms[6];
     return true;
+  }
+
+  // A client message about window w to the window manager (through the root).
+  void SendToManager(xcb_window_t w, xcb_atom_t type, std::array<uint32_t, 4> data) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i) ev.data.data32[i] = data[i];
+    xcb_send_event(conn_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
   }
 
   void Disconnect() {
@@ -155,8 +171,9 @@ class X11WindowsImpl : public Windows {
       const int length = xcb_get_property_value_length(wm.get());
       if (wm->type == utf8_) return std::string(data, static_cast<std::size_t>(length));
       // COMPOUND_TEXT without escape sequences is Latin-1, as STRING is.
-      const bool plain = wm->type == XCB_ATOM_STRING ||
-                         (wm->type == compoundText_ && std::memchr(data, 0x1B, static_cast<std::size_t>(length)) == nullptr);
+      const bool plain =
+          wm->type == XCB_ATOM_STRING ||
+          (wm->type == compoundText_ && std::memchr(data, 0x1B, static_cast<std::size_t>(length)) == nullptr);
       if (plain) return Latin1ToUtf8(data, length);
     }
     has = false;
@@ -168,8 +185,7 @@ class X11WindowsImpl : public Windows {
     // All requests first, then the replies: one round trip for the lot.
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
     cookies.reserve(windows.size());
-    for (xcb_window_t w : windows)
-      cookies.emplace_back(AskName(w, netWmName_), AskName(w, XCB_ATOM_WM_NAME));
+    for (xcb_window_t w : windows) cookies.emplace_back(AskName(w, netWmName_), AskName(w, XCB_ATOM_WM_NAME));
     xcb_window_t found = 0;
     for (std::size_t i = 0; i < windows.size(); ++i) {
       bool has = false;
@@ -184,7 +200,8 @@ class X11WindowsImpl : public Windows {
   std::string display_;
   xcb_window_t root_ = 0;
   xcb_atom_t netWmName_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE, compoundText_ = XCB_ATOM_NONE,
-             activeAtom_ = XCB_ATOM_NONE;
+             activeAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE, maxVertAtom_ = XCB_ATOM_NONE,
+             maxHorzAtom_ = XCB_ATOM_NONE;
 };
 
 }  // namespace

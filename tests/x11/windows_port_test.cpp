@@ -1,6 +1,8 @@
 // The windows port against real windows of the display.
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/windows.h"
 #include "tests/platform_ports/helpers.h"
@@ -96,6 +98,59 @@ TEST(WindowsPort, ShowNormalMapsAHiddenWindowAgain) {
   x.Destroy(gone);
   EXPECT_FALSE(ShowWindowNormal(static_cast<WindowHandle>(gone)));
   EXPECT_FALSE(ShowWindowNormal(0));
+}
+
+// The test stands in for a window manager (it takes the redirection of the
+// root's children) and looks at what ShowNormal asks of it.
+TEST(WindowsPort, ShowNormalAsksTheWindowManagerForTheNormalState) {
+  REQUIRE_DISPLAY();
+  XDisplay x;
+  const xcb_window_t w = x.Create(0, false);
+  xcb_connection_t* wm = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(wm));
+  const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+  xcb_generic_error_t* taken =
+      xcb_request_check(wm, xcb_change_window_attributes_checked(wm, x.Root(), XCB_CW_EVENT_MASK, &redirect));
+  if (taken) {
+    std::free(taken);
+    xcb_disconnect(wm);
+    GTEST_SKIP() << "a window manager runs on this display";
+  }
+  auto atom = [&](const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(wm, xcb_intern_atom(wm, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : 0;
+    std::free(r);
+    return a;
+  };
+  const xcb_atom_t state = atom("_NET_WM_STATE"), vert = atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                   horz = atom("_NET_WM_STATE_MAXIMIZED_HORZ"), active = atom("_NET_ACTIVE_WINDOW");
+
+  EXPECT_TRUE(ShowWindowNormal(static_cast<WindowHandle>(w)));
+  bool mapAsked = false, normalAsked = false, activationAsked = false;
+  WaitReal(
+      [&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(wm)) {
+          const uint8_t type = e->response_type & 0x7F;
+          if (type == XCB_MAP_REQUEST && reinterpret_cast<xcb_map_request_event_t*>(e)->window == w) mapAsked = true;
+          if (type == XCB_CLIENT_MESSAGE) {
+            const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+            const uint32_t* d = m->data.data32;
+            if (m->window == w && m->type == state && d[0] == 0 &&
+                ((d[1] == vert && d[2] == horz) || (d[1] == horz && d[2] == vert)))
+              normalAsked = true;
+            if (m->window == w && m->type == active) activationAsked = true;
+          }
+          std::free(e);
+        }
+        return mapAsked && normalAsked && activationAsked;
+      },
+      3000);
+  xcb_disconnect(wm);
+  EXPECT_TRUE(mapAsked);
+  EXPECT_TRUE(normalAsked);  // a maximised window takes back its normal size
+  EXPECT_TRUE(activationAsked);
+  x.Destroy(w);
 }
 
 }  // namespace
