@@ -251,7 +251,7 @@ Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool r
     }
     sqlite3_close_v2(recovery);
   }
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(resolved.c_str(), &d->db, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(d->db);
@@ -259,6 +259,9 @@ Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool r
     Raise(jerr::kCannotOpen, path);
   }
   detail::ConfigureConnection(d->db);
+  // No other process can open the file while it is open exclusively, so the
+  // connection keeps its file lock instead of taking it for every statement.
+  if (exclusive) sqlite3_exec(d->db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
   sqlite3_set_authorizer(d->db, Authorize, d.get());
   if (sqlite3_db_readonly(d->db, "main") == 1) d->readOnly = true;
 

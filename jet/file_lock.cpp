@@ -30,13 +30,15 @@ struct FileHold::Entry {
 
 namespace {
 
+// Never destroyed: databases held by other static objects are closed at exit
+// after every static of this file would be gone.
 std::mutex& RegistryMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileHold::Entry>>& Registry() {
-  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileHold::Entry>> r;
-  return r;
+  static auto* r = new std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileHold::Entry>>;
+  return *r;
 }
 
 std::string Padded(const std::string& text, std::size_t size) {

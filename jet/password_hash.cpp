@@ -35,13 +35,14 @@ std::string CacheKey(const std::string& password, const PasswordHash& stored) {
   return std::string(reinterpret_cast<char*>(md), len);
 }
 
+// Never destroyed, so a database opened while the process ends still finds them.
 std::mutex& CacheMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::set<std::string>& Verified() {
-  static std::set<std::string> s;
-  return s;
+  static auto* s = new std::set<std::string>;
+  return *s;
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ struct RecordsetImpl {
   std::uint64_t gen = 0;
   bool noMatch = false;
   int batch = 16;
+  bool pending = false;  // not yet on the first row (read at the first use)
 
   int editMode = dbEditNone;
   std::vector<Value> buffer;
@@ -234,8 +235,17 @@ struct RecordsetImpl {
     gen = db->generation;
   }
 
+  // Opening or choosing an index puts the recordset on its first row; that row
+  // is read when it is first needed.
+  void Settle() {
+    if (!pending) return;
+    pending = false;
+    ToEnd(true);
+  }
+
   // First (forward) or last row; false on an empty table.
   bool ToEnd(bool first) {
+    pending = false;
     editMode = dbEditNone;
     noMatch = false;
     batch = 16;
@@ -251,6 +261,7 @@ struct RecordsetImpl {
 
   void Step(bool forward) {
     CheckOpen();
+    Settle();
     editMode = dbEditNone;
     Revalidate();
     if (forward ? eof : bof) Raise(jerr::kNoCurrentRecord);
@@ -288,6 +299,7 @@ struct RecordsetImpl {
   }
 
   const Row& Current() {
+    Settle();
     Revalidate();
     if (at == At::Deleted) Raise(jerr::kRecordDeleted);
     if (at != At::Row) Raise(jerr::kNoCurrentRecord);
@@ -322,7 +334,7 @@ Recordset Database::OpenRecordset(const std::string& name, int type) {
   r->selectSql = "SELECT rowid";
   for (const auto& c : table->columns) r->selectSql += ", " + detail::Quote(c.name);
   r->selectSql += " FROM " + detail::Quote(table->name);
-  r->ToEnd(true);
+  r->pending = true;
   // Closed recordsets are forgotten as new ones come.
   auto& list = d.recordsets;
   list.erase(std::remove_if(list.begin(), list.end(),
@@ -353,7 +365,9 @@ void Recordset::SetIndex(const std::string& name) {
     if (i < 0) Raise(jerr::kNotAnIndex, name);
     r.index = i;
   }
-  r.ToEnd(true);
+  r.editMode = dbEditNone;
+  r.noMatch = false;
+  r.pending = true;
 }
 
 std::string Recordset::Index() const {
@@ -392,6 +406,7 @@ void Recordset::Seek(const std::string& comparison, const std::vector<Value>& ke
     Raise(jerr::kInvalidArgument);
   }
   r.batch = 16;
+  r.pending = false;
   auto got = r.Fetch(cond, forward, limit);
   if (got.empty()) {
     r.noMatch = true;
@@ -419,8 +434,16 @@ void Recordset::MoveLast() {
 
 void Recordset::MoveNext() { Impl().Step(true); }
 void Recordset::MovePrevious() { Impl().Step(false); }
-bool Recordset::Eof() const { return Impl().eof; }
-bool Recordset::Bof() const { return Impl().bof; }
+bool Recordset::Eof() const {
+  auto& r = Impl();
+  r.Settle();
+  return r.eof;
+}
+bool Recordset::Bof() const {
+  auto& r = Impl();
+  r.Settle();
+  return r.bof;
+}
 
 long Recordset::RecordCount() const {
   auto& r = Impl();

@@ -53,7 +53,7 @@ void SyncPath(const std::string& path, bool folder) {
 
 void CreateFileAtomically(const std::string& path, const std::function<void(sqlite3*)>& fill) {
   std::string folder = ParentOf(path);
-  if (folder.empty()) folder = path.rfind('/', 0) == 0 ? "/" : ".";
+  if (folder.empty()) folder.assign(1, path.rfind('/', 0) == 0 ? '/' : '.');
   const std::string shown = path;
   if (!IsFolder(folder)) Raise(jerr::kBadPath, shown);
   struct stat st {};

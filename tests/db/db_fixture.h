@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -51,6 +55,36 @@ inline void WriteSecrets(const std::string& appDir) {
   chmod(path.c_str(), 0600);
   std::string error;
   if (!LoadSecrets(appDir, error)) ADD_FAILURE() << error;
+}
+
+// Starts db_worker with args and waits until it prints "ready"; its pid.
+inline pid_t StartWorker(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(DB_WORKER));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DB_WORKER, argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  char c;
+  std::string line;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+  close(fds[0]);
+  if (line != "ready") ADD_FAILURE() << "worker did not start: " << line;
+  return pid;
+}
+
+// Kills a worker at once.
+inline void KillWorker(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 class DbTest : public ::testing::Test {

@@ -194,18 +194,10 @@ TEST_F(InstalledListTest, KilledMidwayLeavesFilesThatOpenAndRead) {
   MakeList({{"aa", 4}}, Pwd('W'));
   fs::create_directories(dir / "out");
   int files = 0;
-  for (int round = 0; round < 8; ++round) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-      execl(DB_WORKER, DB_WORKER, "create", appDir.c_str(), listPath.c_str(), (dir / "out").c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(static_cast<useconds_t>(150000 + round * 37000));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+  for (int round = 0; round < 20 && (round < 8 || files == 0); ++round) {
+    const pid_t pid = StartWorker({"create", appDir, listPath, dir / "out"});
+    usleep(static_cast<useconds_t>(20000 + round * 29000));
+    KillWorker(pid);
     for (const auto& e : fs::directory_iterator(dir.Path() / "out")) {
       if (e.path().extension() != ".mdb" || e.path().filename().string()[0] == '.') continue;
       SCOPED_TRACE(e.path().string());

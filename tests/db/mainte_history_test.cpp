@@ -131,17 +131,9 @@ TEST_F(MainteHistoryTest, KilledMidwayLeavesFilesThatOpenAndRead) {
   list.Close();
   installed.Close();
   for (int round = 0; round < 10; ++round) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-      execl(DB_WORKER, DB_WORKER, "history", appDir.c_str(), listPath.c_str(), installedPath.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(static_cast<useconds_t>(120000 + round * 23000));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    const pid_t pid = StartWorker({"history", appDir, listPath, installedPath});
+    usleep(static_cast<useconds_t>(5000 + round * 13000));
+    KillWorker(pid);
     auto db = ws.OpenDatabase(installedPath, false, false, Connect('W'));
     const auto rows = db.Select("SELECT count(*), count(DISTINCT M013) FROM T000");
     EXPECT_LE(rows.rows[0][0].ToLong(), 2);
