@@ -130,13 +130,16 @@ void DecodeRaw8(std::string_view d, const VideoFormat& f, Canvas& canvas) {
 }
 
 void DecodeRle8(std::string_view d, Canvas& canvas) {
-  int x = 0, y = 0;  // y counts rows from the bottom
+  // Wide enough for any cursor a file of the largest size can move to.
+  long long x = 0, y = 0;  // y counts rows from the bottom
   std::size_t at = 0;
   auto put = [&](u8 v) {
-    if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) canvas.At(x, y) = v;
+    if (x < canvas.width) canvas.At(static_cast<int>(x), static_cast<int>(y)) = v;
     ++x;
   };
   while (at + 2 <= d.size()) {
+    // The cursor only moves up: above the top row nothing more is drawn.
+    if (y >= canvas.height) return;
     const u8 count = static_cast<u8>(d[at]), value = static_cast<u8>(d[at + 1]);
     at += 2;
     if (count > 0) {
