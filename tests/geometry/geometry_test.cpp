@@ -3,15 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "log/run_state.h"
 #include "settings/registry.h"
 #include "settings/user_settings.h"
 #include "settings/work_area.h"
+#include "tests/settings/settings_fixture.h"
 #include "tests/support/fake_screen.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_dir.h"
 
 namespace qxd {
 namespace {
@@ -37,30 +34,14 @@ class PaperForm : public LoadingForm {
   void ApplyToolIcon() override { ++icons; }
 };
 
-class GeometryTest : public ::testing::Test {
+class GeometryTest : public test::SettingsTest {
  protected:
-  void SetUp() override {
-    setenv("QXD_USER_HIVE", (dir / "hive/user.db").c_str(), 1);
-    ResetRunState();
-    ResetAw();
-    WorkLeft = 0;
-    WorkTop = 0;
-    WorkWidth = 15360;
-    WorkHeight = 11040;
-  }
-  void TearDown() override {
-    unsetenv("QXD_USER_HIVE");
-    ResetRunState();
-  }
   void Store(const std::string& section, const std::string& key, const std::string& value) {
     SaveSetting("QX", section, key, value);
   }
   std::string Stored(const std::string& section, const std::string& key) {
     return GetSetting("QX", section, key, "<none>");
   }
-
-  test::TempDir dir;
-  test::ScriptedDialogs dialogs;
 };
 
 TEST_F(GeometryTest, RefusesOnly640By480And640By400At15TwipsPerPixel) {
