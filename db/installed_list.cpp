@@ -77,8 +77,8 @@ void InstalledListCreate(const std::string& listPath, const std::string& newPath
   if (MoveFirstByNo(1) == 0) level = Snull(1, "I000");
   ReleaseRecordset(1);
 
-  s.Databases[2] = s.Workspace.CreateDatabase(newPath, std::string(jet::dbLangJapanese) + ";PWD=" + password,
-                                              jet::dbVersion40);
+  s.Databases[2] =
+      s.Workspace.CreateDatabase(newPath, std::string(jet::dbLangJapanese) + ";PWD=" + password, jet::dbVersion40);
   CopyTable("Data");
   CopyTable("Lock");
 

@@ -4,7 +4,6 @@
 #include "db/locks.h"
 
 #include "db/session.h"
-#include "db/snull.h"
 #include "log/run_log.h"
 #include "platform/clock.h"
 
@@ -24,6 +23,12 @@ bool SeekLockRow(const std::string& name) {
   return !rs.NoMatch();
 }
 
+// "M010" of the row found, Null read as "" (as Snull reads a column of kind M,
+// but a failure raises instead of showing a box: these operations show nothing).
+std::string Holder() {
+  return RecordsetAt(0).Field("M010").ToText();
+}
+
 }  // namespace
 
 long LockRowTake(jet::Database& db, const std::string& name, const std::string& holder) {
@@ -38,7 +43,7 @@ bool ProcessLock(const std::string& name) {
   try {
     LockRowTake(DatabaseAt(1), name, name);
     if (!SeekLockRow(name)) return false;
-    return Snull(0, "M010").ToText() == name;
+    return Holder() == name;
   } catch (const std::exception&) {
     return false;
   }
@@ -48,7 +53,7 @@ bool ProcessLockHeldBy(const std::string& name, const std::string& holder) {
   try {
     const std::string who = holder.empty() ? name : holder;
     if (!SeekLockRow(name)) return false;
-    return Snull(0, "M010").ToText() == who;
+    return Holder() == who;
   } catch (const std::exception&) {
     return false;
   }

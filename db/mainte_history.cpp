@@ -9,7 +9,9 @@ namespace qxd {
 
 namespace {
 
-std::string Lowered(jet::Recordset& rs, const std::string& field) { return LCase(rs.Field(field).ToText()); }
+std::string Lowered(jet::Recordset& rs, const std::string& field) {
+  return LCase(rs.Field(field).ToText());
+}
 
 void StampEvent(const std::string& name, VbDate when) {
   jet::Recordset& events = OpenTableInSlot(92, 92, "T001", "Key00");

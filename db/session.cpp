@@ -15,7 +15,9 @@ namespace {
 // Nine blanks, "ABCDEF", three blanks, "SN", five blanks, "W".
 constexpr const char* kLetterTable = "         ABCDEF   SN     W";
 
-std::string Found(const std::string& path) { return ResolvePath(path); }
+std::string Found(const std::string& path) {
+  return ResolvePath(path);
+}
 
 }  // namespace
 
@@ -55,10 +57,16 @@ std::string DatabaseLetter(int n) {
   return Mid(kLetterTable, static_cast<std::size_t>(position), 1);
 }
 
-std::string ConnectText(const std::string& password) { return ";PWD=" + password + ";"; }
+std::string ConnectText(const std::string& password) {
+  return ";PWD=" + password + ";";
+}
 
-std::string WorkgroupFilePath() { return Found(Run().AppDir + "/" + kWorkgroupFileName); }
-std::string SystemDatabaseFilePath() { return Found(Run().AppDir + "/" + kSystemDatabaseFileName); }
+std::string WorkgroupFilePath() {
+  return Found(Run().AppDir + "/" + kWorkgroupFileName);
+}
+std::string SystemDatabaseFilePath() {
+  return Found(Run().AppDir + "/" + kSystemDatabaseFileName);
+}
 
 long StartWorkspace(std::string& msg) {
   if (FileExists(WorkgroupFilePath())) jet::DBEngine().SetSystemDB(WorkgroupFilePath());

@@ -57,7 +57,7 @@ void Run(sqlite3* db, const std::string& sql, const std::vector<Value>& params =
 }  // namespace
 
 const std::vector<std::string>& SystemTables() {
-  static const std::vector<std::string> names = {"MSysJet",     "MSysObjects",      "MSysColumns", "MSysIndexes",
+  static const std::vector<std::string> names = {"MSysJet",          "MSysObjects",    "MSysColumns", "MSysIndexes",
                                                  "MSysIndexColumns", "MSysProperties", "MSysACEs"};
   return names;
 }
@@ -74,7 +74,8 @@ void CreateCatalog(sqlite3* db, const std::string& owner, const std::string& loc
   Run(db, meta, {"CollatorVersion", CollatorVersion(collation)});
   Run(db, meta, {"IndexSerial", 0});
 
-  const std::string object = "INSERT INTO MSysObjects(Name, Type, Flags, Owner, DateCreate, DateUpdate) VALUES(?,?,?,?,?,?)";
+  const std::string object =
+      "INSERT INTO MSysObjects(Name, Type, Flags, Owner, DateCreate, DateUpdate) VALUES(?,?,?,?,?,?)";
   for (const char* c : {"Databases", "Tables", "Relationships"})
     Run(db, object, {c, kContainerType, 0, owner, now, now});
   Run(db, object, {"MSysDb", kDatabaseDocument, 0, owner, now, now});
@@ -95,7 +96,9 @@ void CreateCatalog(sqlite3* db, const std::string& owner, const std::string& loc
 
 // --- DatabaseImpl ---------------------------------------------------------
 
-DatabaseImpl::~DatabaseImpl() { Close(); }
+DatabaseImpl::~DatabaseImpl() {
+  Close();
+}
 
 void DatabaseImpl::CheckOpen() const {
   if (!db) Raise(jerr::kObjectInvalid);

@@ -10,20 +10,24 @@ namespace qxd::jet {
 
 namespace {
 
-const char* IcuLocale(const std::string& collation) { return collation == "JAPANESE" ? "ja" : ""; }
+const char* IcuLocale(const std::string& collation) {
+  return collation == "JAPANESE" ? "ja" : "";
+}
 
 int Compare(void* arg, int n1, const void* s1, int n2, const void* s2) {
   auto* coll = static_cast<UCollator*>(arg);
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult r = ucol_strcollUTF8(coll, static_cast<const char*>(s1), n1,
-                                              static_cast<const char*>(s2), n2, &status);
+  const UCollationResult r =
+      ucol_strcollUTF8(coll, static_cast<const char*>(s1), n1, static_cast<const char*>(s2), n2, &status);
   if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
   const int common = std::memcmp(s1, s2, static_cast<std::size_t>(n1 < n2 ? n1 : n2));
   if (common != 0) return common;
   return n1 < n2 ? -1 : (n1 > n2 ? 1 : 0);
 }
 
-void Destroy(void* arg) { ucol_close(static_cast<UCollator*>(arg)); }
+void Destroy(void* arg) {
+  ucol_close(static_cast<UCollator*>(arg));
+}
 
 void Register(sqlite3* db, const std::string& name) {
   UErrorCode status = U_ZERO_ERROR;

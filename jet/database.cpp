@@ -54,8 +54,7 @@ std::map<std::string, Value> ReadMeta(DatabaseImpl& d) {
       Value v;
       if (sqlite3_column_type(s, 1) == SQLITE_INTEGER)
         v = Value(static_cast<long long>(sqlite3_column_int64(s, 1)));
-      else
-      {
+      else {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
         v = Value(std::string(text ? text : ""));
       }
@@ -79,14 +78,15 @@ std::map<std::string, Value> ReadMeta(DatabaseImpl& d) {
 
 std::string FirstWord(const std::string& sql) {
   std::size_t i = 0;
-  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n' || sql[i] == '('))
-    ++i;
+  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n' || sql[i] == '(')) ++i;
   std::size_t j = i;
   while (j < sql.size() && ((sql[j] >= 'A' && sql[j] <= 'Z') || (sql[j] >= 'a' && sql[j] <= 'z'))) ++j;
   return UCase(sql.substr(i, j - i));
 }
 
-bool IsSqliteName(const std::string& t) { return detail::SameName(t.substr(0, 7), "sqlite_"); }
+bool IsSqliteName(const std::string& t) {
+  return detail::SameName(t.substr(0, 7), "sqlite_");
+}
 
 bool StartsWithMSys(const char* table) {
   if (!table) return false;
@@ -116,8 +116,7 @@ int Authorize(void* arg, int action, const char* a, const char* b, const char*, 
     case SQLITE_RECURSIVE:
       return SQLITE_OK;
     case SQLITE_READ:
-      if (detail::SameName(table, "MSysJet") || IsSqliteName(table))
-        return refuse(jerr::kNoReadPermission, table);
+      if (detail::SameName(table, "MSysJet") || IsSqliteName(table)) return refuse(jerr::kNoReadPermission, table);
       if ((rights(a) & dbSecRetrieveData) != dbSecRetrieveData) return refuse(jerr::kNoReadPermission, table);
       return SQLITE_OK;
     case SQLITE_INSERT:
@@ -345,10 +344,18 @@ DatabaseImpl& Database::Checked() const {
   return *d_;
 }
 
-bool Database::IsOpen() const { return d_ && d_->db; }
-std::string Database::Name() const { return Checked().name; }
-bool Database::Updatable() const { return !Checked().readOnly; }
-long Database::CollatingOrder() const { return jet::CollatingOrder(Checked().collation); }
+bool Database::IsOpen() const {
+  return d_ && d_->db;
+}
+std::string Database::Name() const {
+  return Checked().name;
+}
+bool Database::Updatable() const {
+  return !Checked().readOnly;
+}
+long Database::CollatingOrder() const {
+  return jet::CollatingOrder(Checked().collation);
+}
 
 void Database::Close() {
   auto& d = Checked();
@@ -386,7 +393,9 @@ long Database::Execute(const std::string& sql, const std::vector<Value>& paramet
   detail::RaiseSql(d, rc, st.kind);
 }
 
-long Database::RecordsAffected() const { return Checked().recordsAffected; }
+long Database::RecordsAffected() const {
+  return Checked().recordsAffected;
+}
 
 Snapshot Database::Select(const std::string& sql, const std::vector<Value>& parameters) {
   auto& d = Checked();

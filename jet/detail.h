@@ -97,8 +97,8 @@ struct DatabaseImpl {
   std::optional<std::pair<long, std::string>> refusal;
 
   ~DatabaseImpl();
-  void CheckOpen() const;             // 3420 once closed
-  void CheckWritable() const;         // 3027 when read-only
+  void CheckOpen() const;      // 3420 once closed
+  void CheckWritable() const;  // 3027 when read-only
   void Close();
   bool IsSystemName(const std::string& table) const;
 
@@ -166,7 +166,7 @@ class Change {
 };
 
 std::string Quote(const std::string& identifier);  // "name"
-std::string Lower(const std::string& ascii);        // ASCII letters lowered
+std::string Lower(const std::string& ascii);       // ASCII letters lowered
 bool SameName(const std::string& a, const std::string& b);
 
 // Value of a field type converted for storage (3421 when it does not convert,

@@ -17,10 +17,10 @@ namespace qxd::jet {
 struct FileHold::Entry {
   dev_t dev = 0;
   ino_t ino = 0;
-  int fd = -1;          // the database file, for the lock that keeps other processes out
-  int shared = 0;       // open databases of this process, shared
-  int exclusive = 0;    // open databases of this process, exclusive
-  int ldbFd = -1;       // the lock file, while open shared
+  int fd = -1;        // the database file, for the lock that keeps other processes out
+  int shared = 0;     // open databases of this process, shared
+  int exclusive = 0;  // open databases of this process, exclusive
+  int ldbFd = -1;     // the lock file, while open shared
   std::string ldbPath;
 
   ~Entry() {
@@ -57,7 +57,8 @@ void OpenLdb(FileHold::Entry& e, const std::string& userName) {
       close(fd);
       return;
     }
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (fstat(fd, &a) == 0 && stat(e.ldbPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
       char host[64] = {};
       gethostname(host, sizeof host - 1);
@@ -78,7 +79,8 @@ void OpenLdb(FileHold::Entry& e, const std::string& userName) {
 void CloseLdb(FileHold::Entry& e) {
   if (e.ldbFd < 0) return;
   if (flock(e.ldbFd, LOCK_EX | LOCK_NB) == 0) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (fstat(e.ldbFd, &a) == 0 && stat(e.ldbPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
       unlink(e.ldbPath.c_str());
   }

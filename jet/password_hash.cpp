@@ -19,8 +19,8 @@ constexpr int kSaltBytes = 16;
 std::string Derive(const std::string& password, const std::string& salt, int iterations) {
   std::string out(kHashBytes, '\0');
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                        iterations, EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data())) != 1)
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
+                        EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data())) != 1)
     throw std::runtime_error("PBKDF2 failed");
   return out;
 }
@@ -65,8 +65,8 @@ bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
     if (Verified().count(key)) return true;
   }
   const std::string derived = Derive(password, stored.salt, stored.iterations);
-  const bool ok = derived.size() == stored.hash.size() &&
-                  CRYPTO_memcmp(derived.data(), stored.hash.data(), derived.size()) == 0;
+  const bool ok =
+      derived.size() == stored.hash.size() && CRYPTO_memcmp(derived.data(), stored.hash.data(), derived.size()) == 0;
   if (ok) {
     std::lock_guard<std::mutex> lock(CacheMutex());
     Verified().insert(key);

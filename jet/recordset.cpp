@@ -353,8 +353,12 @@ RecordsetImpl& Recordset::Impl() const {
   return *d_;
 }
 
-bool Recordset::IsOpen() const { return d_ && !d_->closed && d_->db && d_->db->db; }
-std::string Recordset::Name() const { return Impl().table->name; }
+bool Recordset::IsOpen() const {
+  return d_ && !d_->closed && d_->db && d_->db->db;
+}
+std::string Recordset::Name() const {
+  return Impl().table->name;
+}
 
 void Recordset::SetIndex(const std::string& name) {
   auto& r = Impl();
@@ -420,7 +424,9 @@ void Recordset::Seek(const std::string& comparison, const std::vector<Value>& ke
   r.Set(std::move(got), p);
 }
 
-bool Recordset::NoMatch() const { return Impl().noMatch; }
+bool Recordset::NoMatch() const {
+  return Impl().noMatch;
+}
 
 void Recordset::MoveFirst() {
   auto& r = Impl();
@@ -432,8 +438,12 @@ void Recordset::MoveLast() {
   if (!r.ToEnd(false)) Raise(jerr::kNoCurrentRecord);
 }
 
-void Recordset::MoveNext() { Impl().Step(true); }
-void Recordset::MovePrevious() { Impl().Step(false); }
+void Recordset::MoveNext() {
+  Impl().Step(true);
+}
+void Recordset::MovePrevious() {
+  Impl().Step(false);
+}
 bool Recordset::Eof() const {
   auto& r = Impl();
   r.Settle();
@@ -577,7 +587,9 @@ void Recordset::Delete() {
   r.gen = r.db->generation;
 }
 
-int Recordset::EditMode() const { return Impl().editMode; }
+int Recordset::EditMode() const {
+  return Impl().editMode;
+}
 
 void Recordset::Close() {
   auto& r = Impl();

@@ -48,8 +48,8 @@ void CheckMayAdminister(DatabaseImpl& d, const std::string& container, const std
   Raise(jerr::kNoPermission, document.empty() ? container : document);
 }
 
-void WriteRights(DatabaseImpl& d, const std::string& container, const std::string& document,
-                 const std::string& account, long rights) {
+void WriteRights(DatabaseImpl& d, const std::string& container, const std::string& document, const std::string& account,
+                 long rights) {
   if (!d.identity->HasAccount(account)) Raise(jerr::kNotAnAccount, account);
   if (rights == 0) {
     Stmt(d, "DELETE FROM MSysACEs WHERE Container = ? AND Document = ? AND Account = ?")
@@ -69,7 +69,9 @@ void WriteRights(DatabaseImpl& d, const std::string& container, const std::strin
 
 }  // namespace
 
-std::string Document::Owner() const { return OwnerOf(Open(db_), DocumentType(container_), name_); }
+std::string Document::Owner() const {
+  return OwnerOf(Open(db_), DocumentType(container_), name_);
+}
 
 void Document::SetOwner(const std::string& account) {
   auto& d = Open(db_);
@@ -84,7 +86,9 @@ void Document::SetOwner(const std::string& account) {
       .Run();
 }
 
-long Document::Permissions(const std::string& account) const { return OwnRights(Open(db_), container_, name_, account); }
+long Document::Permissions(const std::string& account) const {
+  return OwnRights(Open(db_), container_, name_, account);
+}
 
 long Document::AllPermissions(const std::string& account) const {
   auto& d = Open(db_);
@@ -125,7 +129,9 @@ Document Container::GetDocument(const std::string& name) const {
   Raise(jerr::kItemNotFound);
 }
 
-long Container::Permissions(const std::string& account) const { return OwnRights(Open(db_), name_, "", account); }
+long Container::Permissions(const std::string& account) const {
+  return OwnRights(Open(db_), name_, "", account);
+}
 
 void Container::SetPermissions(const std::string& account, long rights) {
   auto& d = Open(db_);

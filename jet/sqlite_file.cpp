@@ -60,11 +60,11 @@ void CreateFileAtomically(const std::string& path, const std::function<void(sqli
   if (lstat(path.c_str(), &st) == 0) Raise(jerr::kDatabaseExists);
 
   std::random_device rd;
-  const std::string temp = folder + "/.~" + NameOf(path) + "." + std::to_string(getpid()) + "." +
-                           std::to_string(rd() % 1000000) + ".tmp";
+  const std::string temp =
+      folder + "/.~" + NameOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(rd() % 1000000) + ".tmp";
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
   auto discard = [&] {
     if (db) sqlite3_close_v2(db);
     db = nullptr;

@@ -180,10 +180,18 @@ bool Stmt::Step() {
   RaiseSql(d_, rc);
 }
 
-int Stmt::Columns() const { return sqlite3_column_count(stmt_); }
-bool Stmt::IsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
-long long Stmt::Int(int i) const { return sqlite3_column_int64(stmt_, i); }
-double Stmt::Double(int i) const { return sqlite3_column_double(stmt_, i); }
+int Stmt::Columns() const {
+  return sqlite3_column_count(stmt_);
+}
+bool Stmt::IsNull(int i) const {
+  return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+long long Stmt::Int(int i) const {
+  return sqlite3_column_int64(stmt_, i);
+}
+double Stmt::Double(int i) const {
+  return sqlite3_column_double(stmt_, i);
+}
 std::string Stmt::Text(int i) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : std::string();
@@ -307,6 +315,8 @@ int TableInfo::FindIndex(const std::string& n) const {
   return -1;
 }
 
-double NowDate() { return TheClock().Now(); }
+double NowDate() {
+  return TheClock().Now();
+}
 
 }  // namespace qxd::jet::detail

@@ -107,8 +107,8 @@ std::string IndexSql(const IndexInfo& ix, const std::string& table) {
     if (!nulls.empty()) nulls += " OR ";
     nulls += Quote(c.name) + " IS NOT NULL";
   }
-  std::string sql = std::string("CREATE ") + (ix.unique || ix.primary ? "UNIQUE " : "") + "INDEX " +
-                    Quote(ix.sqlName) + " ON " + Quote(table) + "(" + cols + ")";
+  std::string sql = std::string("CREATE ") + (ix.unique || ix.primary ? "UNIQUE " : "") + "INDEX " + Quote(ix.sqlName) +
+                    " ON " + Quote(table) + "(" + cols + ")";
   if (ix.ignoreNulls) sql += " WHERE " + nulls;
   return sql;
 }
@@ -229,14 +229,30 @@ bool detail::ValidName(const std::string& name) {
 
 // --- Field ---------------------------------------------------------------------
 
-std::string Field::Name() const { return Need(d_).info.name; }
-int Field::Type() const { return Need(d_).info.type; }
-long Field::Size() const { return Need(d_).info.size; }
-bool Field::Required() const { return Need(d_).info.required; }
-bool Field::AllowZeroLength() const { return Need(d_).info.allowZeroLength; }
-std::string Field::DefaultValue() const { return Need(d_).info.defaultValue; }
-long Field::Attributes() const { return Need(d_).info.attributes; }
-int Field::OrdinalPosition() const { return Need(d_).info.ordinal; }
+std::string Field::Name() const {
+  return Need(d_).info.name;
+}
+int Field::Type() const {
+  return Need(d_).info.type;
+}
+long Field::Size() const {
+  return Need(d_).info.size;
+}
+bool Field::Required() const {
+  return Need(d_).info.required;
+}
+bool Field::AllowZeroLength() const {
+  return Need(d_).info.allowZeroLength;
+}
+std::string Field::DefaultValue() const {
+  return Need(d_).info.defaultValue;
+}
+long Field::Attributes() const {
+  return Need(d_).info.attributes;
+}
+int Field::OrdinalPosition() const {
+  return Need(d_).info.ordinal;
+}
 
 void Field::SetType(int type) {
   NotAppended(Need(d_).appended);
@@ -283,11 +299,21 @@ Properties Field::GetProperties() const {
 
 // --- Index ---------------------------------------------------------------------
 
-std::string Index::Name() const { return Need(d_).info.name; }
-bool Index::Primary() const { return Need(d_).info.primary; }
-bool Index::Unique() const { return Need(d_).info.unique || d_->info.primary; }
-bool Index::Required() const { return Need(d_).info.required || d_->info.primary; }
-bool Index::IgnoreNulls() const { return Need(d_).info.ignoreNulls; }
+std::string Index::Name() const {
+  return Need(d_).info.name;
+}
+bool Index::Primary() const {
+  return Need(d_).info.primary;
+}
+bool Index::Unique() const {
+  return Need(d_).info.unique || d_->info.primary;
+}
+bool Index::Required() const {
+  return Need(d_).info.required || d_->info.primary;
+}
+bool Index::IgnoreNulls() const {
+  return Need(d_).info.ignoreNulls;
+}
 
 std::vector<Field> Index::Fields() const {
   std::vector<Field> out;
@@ -345,10 +371,18 @@ Properties Index::GetProperties() const {
 
 // --- TableDef ------------------------------------------------------------------
 
-std::string TableDef::Name() const { return Need(d_).name; }
-long TableDef::Attributes() const { return Need(d_).attributes; }
-double TableDef::DateCreated() const { return Need(d_).created; }
-double TableDef::LastUpdated() const { return Need(d_).updated; }
+std::string TableDef::Name() const {
+  return Need(d_).name;
+}
+long TableDef::Attributes() const {
+  return Need(d_).attributes;
+}
+double TableDef::DateCreated() const {
+  return Need(d_).created;
+}
+double TableDef::LastUpdated() const {
+  return Need(d_).updated;
+}
 
 long TableDef::RecordCount() const {
   auto& t = Need(d_);
@@ -401,9 +435,9 @@ void TableDef::AppendField(const Field& field) {
   if (copy->info.type == dbText && copy->info.size <= 0) copy->info.size = 50;
   if (copy->info.type == dbText && copy->info.size > 255) Raise(jerr::kInvalidArgument);
   if (copy->info.type != dbText) {
-    static const std::map<int, long> sizes = {{dbBoolean, 1}, {dbByte, 1},  {dbInteger, 2}, {dbLong, 4},
-                                              {dbCurrency, 8}, {dbSingle, 4}, {dbDouble, 8}, {dbDate, 8},
-                                              {dbGUID, 16},   {dbBigInt, 8}, {dbMemo, 0},   {dbLongBinary, 0}};
+    static const std::map<int, long> sizes = {{dbBoolean, 1},  {dbByte, 1},   {dbInteger, 2}, {dbLong, 4},
+                                              {dbCurrency, 8}, {dbSingle, 4}, {dbDouble, 8},  {dbDate, 8},
+                                              {dbGUID, 16},    {dbBigInt, 8}, {dbMemo, 0},    {dbLongBinary, 0}};
     if (auto it = sizes.find(copy->info.type); it != sizes.end()) copy->info.size = it->second;
   }
   if (copy->info.type != dbText && copy->info.type != dbMemo) copy->info.allowZeroLength = false;
@@ -577,11 +611,11 @@ void Database::DeleteTableDef(const std::string& name) {
     }
   Change change(d);
   d.Exec("DROP TABLE " + Quote(info->name));
-  for (const char* sql : {"DELETE FROM MSysObjects WHERE Type = 1 AND Name = ?",
-                          "DELETE FROM MSysColumns WHERE TableName = ?", "DELETE FROM MSysIndexes WHERE TableName = ?",
-                          "DELETE FROM MSysIndexColumns WHERE TableName = ?",
-                          "DELETE FROM MSysProperties WHERE TableName = ? AND Kind <> 0",
-                          "DELETE FROM MSysACEs WHERE Container = 'Tables' AND Document = ?"})
+  for (const char* sql :
+       {"DELETE FROM MSysObjects WHERE Type = 1 AND Name = ?", "DELETE FROM MSysColumns WHERE TableName = ?",
+        "DELETE FROM MSysIndexes WHERE TableName = ?", "DELETE FROM MSysIndexColumns WHERE TableName = ?",
+        "DELETE FROM MSysProperties WHERE TableName = ? AND Kind <> 0",
+        "DELETE FROM MSysACEs WHERE Container = 'Tables' AND Document = ?"})
     Stmt(d, sql).BindText(1, info->name).Run();
   change.Commit();
 }

@@ -11,7 +11,7 @@ namespace qxd::jet::detail {
 
 struct FieldData {
   ColumnInfo info;
-  bool descending = false;    // an index field in descending order
+  bool descending = false;  // an index field in descending order
   bool appended = false;
   bool indexField = false;
   std::shared_ptr<DatabaseImpl> db;

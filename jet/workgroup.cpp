@@ -167,7 +167,9 @@ void Workgroup::CreateUser(const std::string& name, const std::string& password)
   InsertMember(d_->db, kUsersGroup, name);
 }
 
-void Workgroup::CreateGroup(const std::string& name) { InsertAccount(d_->db, name, true, {}); }
+void Workgroup::CreateGroup(const std::string& name) {
+  InsertAccount(d_->db, name, true, {});
+}
 
 void Workgroup::AddToGroup(const std::string& user, const std::string& group) {
   std::string u, g;
@@ -241,6 +243,8 @@ Engine& DBEngine() {
   return engine;
 }
 
-std::string Workspace::UserName() const { return identity_ ? identity_->user : std::string(); }
+std::string Workspace::UserName() const {
+  return identity_ ? identity_->user : std::string();
+}
 
 }  // namespace qxd::jet

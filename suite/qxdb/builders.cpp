@@ -61,51 +61,43 @@ TableSpec SystemTableS000() {
   return {"S000",
           "システム設定",
           {Fld("A000", jet::dbText, 50, "キー", true, false),
-           Fld("A011", jet::dbText, 255, "値（パスまたはデータベースの文字）"),
-           Fld("M000", jet::dbMemo, 0, "備考")},
+           Fld("A011", jet::dbText, 255, "値（パスまたはデータベースの文字）"), Fld("M000", jet::dbMemo, 0, "備考")},
           {"A000"}};
 }
 
 TableSpec SystemTableS100() {
   return {"S100",
           "システム情報",
-          {Fld("A000", jet::dbText, 50, "キー", true, false), Fld("A001", jet::dbText, 255, "値"), Fld("M000", jet::dbMemo, 0, "備考")},
+          {Fld("A000", jet::dbText, 50, "キー", true, false), Fld("A001", jet::dbText, 255, "値"),
+           Fld("M000", jet::dbMemo, 0, "備考")},
           {"A000"}};
 }
 
 TableSpec LockTable() {
-  return {"Lock",
-          "ロック",
-          {Fld("A000", jet::dbText, 50, "ロック名1", true, false),
-           Fld("A001", jet::dbText, 50, "ロック名2", true, false),
-           Fld("A002", jet::dbText, 50, "ロック名3", true, false),
-           Fld("A003", jet::dbText, 50, "ロック名4", true, false),
-           Fld("M010", jet::dbMemo, 0, "ロック中のプログラム")},
-          {"A000", "A001", "A002", "A003"}};
+  return {
+      "Lock",
+      "ロック",
+      {Fld("A000", jet::dbText, 50, "ロック名1", true, false), Fld("A001", jet::dbText, 50, "ロック名2", true, false),
+       Fld("A002", jet::dbText, 50, "ロック名3", true, false), Fld("A003", jet::dbText, 50, "ロック名4", true, false),
+       Fld("M010", jet::dbMemo, 0, "ロック中のプログラム")},
+      {"A000", "A001", "A002", "A003"}};
 }
 
 TableSpec ListTableData() {
   return {"Data",
           "データ情報",
-          {Fld("A000", jet::dbText, 50, "区分", true, false),
-           Fld("A001", jet::dbText, 255, "名称"),
-           Fld("I000", jet::dbInteger, 0, "データレベル", false, false, "0"),
-           Fld("M000", jet::dbMemo, 0, "備考")},
+          {Fld("A000", jet::dbText, 50, "区分", true, false), Fld("A001", jet::dbText, 255, "名称"),
+           Fld("I000", jet::dbInteger, 0, "データレベル", false, false, "0"), Fld("M000", jet::dbMemo, 0, "備考")},
           {"A000"}};
 }
 
 TableSpec ListTableT000() {
   return {"T000",
           "ファイル一覧",
-          {Fld("L000", jet::dbLong, 0, "連番", true),
-           Fld("M014", jet::dbText, 255, "フォルダ"),
-           Fld("M013", jet::dbText, 255, "ファイル名"),
-           Fld("D000", jet::dbDate, 0, "データの日付"),
-           Fld("D001", jet::dbDate, 0, "ファイルの日付"),
-           Fld("L001", jet::dbLong, 0, "ファイルの長さ"),
-           Fld("L002", jet::dbLong, 0, "版"),
-           Fld("D002", jet::dbDate, 0, "記録日時"),
-           Fld("M000", jet::dbMemo, 0, "")},
+          {Fld("L000", jet::dbLong, 0, "連番", true), Fld("M014", jet::dbText, 255, "フォルダ"),
+           Fld("M013", jet::dbText, 255, "ファイル名"), Fld("D000", jet::dbDate, 0, "データの日付"),
+           Fld("D001", jet::dbDate, 0, "ファイルの日付"), Fld("L001", jet::dbLong, 0, "ファイルの長さ"),
+           Fld("L002", jet::dbLong, 0, "版"), Fld("D002", jet::dbDate, 0, "記録日時"), Fld("M000", jet::dbMemo, 0, "")},
           {"L000"}};
 }
 
@@ -170,7 +162,9 @@ void AddRow(jet::Database& db, const std::string& table,
 
 namespace {
 
-std::string Shown(const jet::Value& v) { return v.IsNull() ? "<Null>" : v.ToText(); }
+std::string Shown(const jet::Value& v) {
+  return v.IsNull() ? "<Null>" : v.ToText();
+}
 
 }  // namespace
 
@@ -199,21 +193,36 @@ namespace {
 
 const char* TypeName(int type) {
   switch (type) {
-    case jet::dbBoolean: return "Boolean";
-    case jet::dbByte: return "Byte";
-    case jet::dbInteger: return "Integer";
-    case jet::dbLong: return "Long";
-    case jet::dbCurrency: return "Currency";
-    case jet::dbSingle: return "Single";
-    case jet::dbDouble: return "Double";
-    case jet::dbDate: return "Date";
-    case jet::dbBinary: return "Binary";
-    case jet::dbText: return "Text";
-    case jet::dbLongBinary: return "LongBinary";
-    case jet::dbMemo: return "Memo";
-    case jet::dbGUID: return "GUID";
-    case jet::dbBigInt: return "BigInt";
-    default: return "?";
+    case jet::dbBoolean:
+      return "Boolean";
+    case jet::dbByte:
+      return "Byte";
+    case jet::dbInteger:
+      return "Integer";
+    case jet::dbLong:
+      return "Long";
+    case jet::dbCurrency:
+      return "Currency";
+    case jet::dbSingle:
+      return "Single";
+    case jet::dbDouble:
+      return "Double";
+    case jet::dbDate:
+      return "Date";
+    case jet::dbBinary:
+      return "Binary";
+    case jet::dbText:
+      return "Text";
+    case jet::dbLongBinary:
+      return "LongBinary";
+    case jet::dbMemo:
+      return "Memo";
+    case jet::dbGUID:
+      return "GUID";
+    case jet::dbBigInt:
+      return "BigInt";
+    default:
+      return "?";
   }
 }
 

@@ -62,8 +62,7 @@ jet::Database CreateStandardDatabase(jet::Workspace& ws, const std::string& path
                                      long level, const std::vector<std::pair<std::string, std::string>>& tables);
 
 // One new row; values are converted to the types of the fields.
-void AddRow(jet::Database& db, const std::string& table,
-            const std::vector<std::pair<std::string, jet::Value>>& values);
+void AddRow(jet::Database& db, const std::string& table, const std::vector<std::pair<std::string, jet::Value>>& values);
 
 // The rows of a table in the order of an index ("" for stored order): a line
 // of field names, then one line per row, separated by tabs; Null shows as <Null>.

@@ -79,9 +79,10 @@ struct UsageError {
 };
 
 Options Parse(const std::vector<std::string>& args) {
-  static const std::vector<std::string> withValue = {
-      "--workgroup", "--user", "--user-password", "--password", "--secrets", "--letter", "--edition", "--index",
-      "--lock",      "--table", "--level", "--account", "--group", "--admin-password", "--locale"};
+  static const std::vector<std::string> withValue = {"--workgroup", "--user",           "--user-password", "--password",
+                                                     "--secrets",   "--letter",         "--edition",       "--index",
+                                                     "--lock",      "--table",          "--level",         "--account",
+                                                     "--group",     "--admin-password", "--locale"};
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -27,7 +27,9 @@ std::string FileName(long i) {
   std::snprintf(name, sizeof name, "データ%05ld.lzh", i);
   return name;
 }
-std::string Folder(long i) { return "qx\\標準\\" + std::to_string(i % 20) + "\\"; }
+std::string Folder(long i) {
+  return "qx\\標準\\" + std::to_string(i % 20) + "\\";
+}
 
 struct Fixture {
   std::filesystem::path dir;

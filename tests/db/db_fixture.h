@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -103,8 +102,7 @@ class DbTest : public ::testing::Test {
                                {{"QXﾕｰｻﾞｰ", s.WorkgroupPassword, {"Admins"}, false}, {"Guest", "", {}, false}});
     jet::DBEngine().SetSystemDB(appDir + "/QXSYS.MDW");
     ws = jet::DBEngine().CreateWorkspace("fixture", "QXﾕｰｻﾞｰ", s.WorkgroupPassword);
-    admin::CreateSystemDatabase(ws, appDir + "/QXSYS.MDB", s.DbPassword.at('S'), {"Maintenance", "Download"})
-        .Close();
+    admin::CreateSystemDatabase(ws, appDir + "/QXSYS.MDB", s.DbPassword.at('S'), {"Maintenance", "Download"}).Close();
     jet::DBEngine().SetSystemDB("");
   }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <filesystem>
 
 #include "tests/db/db_fixture.h"
@@ -121,8 +120,8 @@ TEST_F(InstalledListTest, VqEditionsUseTheVqPassword) {
   qxd::Run().EditionNo = 15;
   MakeList({}, TheSecrets().VqMaintenancePassword);
   Create();
-  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(newPath, false, false, ";PWD=" + TheSecrets().VqMaintenancePassword + ";"); }),
-            0);
+  EXPECT_EQ(
+      ErrorOf([&] { ws.OpenDatabase(newPath, false, false, ";PWD=" + TheSecrets().VqMaintenancePassword + ";"); }), 0);
   EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(newPath, false, false, Connect('W')); }), 3031);
 }
 

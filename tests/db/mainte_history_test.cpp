@@ -32,10 +32,18 @@ class MainteHistoryTest : public DbTest {
   void ListRow(long seq, const std::string& folder, const std::string& file, VbDate d, long length,
                const std::string& extra = "") {
     admin::AddRow(list, "T000",
-                  {{"L000", seq}, {"M014", folder}, {"M013", file}, {"D000", jet::Value::Date(d)},
-                   {"D001", jet::Value::Date(d + 1)}, {"L001", length}, {"L002", seq * 10}, {"M000", extra}});
+                  {{"L000", seq},
+                   {"M014", folder},
+                   {"M013", file},
+                   {"D000", jet::Value::Date(d)},
+                   {"D001", jet::Value::Date(d + 1)},
+                   {"L001", length},
+                   {"L002", seq * 10},
+                   {"M000", extra}});
   }
-  jet::Snapshot Installed() { return installed.Select("SELECT L000, M014, M013, D000, L001, L002, D002, M000 FROM T000 ORDER BY L000"); }
+  jet::Snapshot Installed() {
+    return installed.Select("SELECT L000, M014, M013, D000, L001, L002, D002, M000 FROM T000 ORDER BY L000");
+  }
   jet::Snapshot Events() { return installed.Select("SELECT A000, D000 FROM T001 ORDER BY rowid"); }
 
   std::string listPath, installedPath;
@@ -62,11 +70,15 @@ TEST_F(MainteHistoryTest, FirstRowIntoAnEmptyListGetsSequenceOne) {
 
 TEST_F(MainteHistoryTest, RecordedFileKeepsItsSequenceAndOtherFields) {
   ListRow(5, "qx\\標準\\", "qx標準.lzh", MakeDate({2010, 4, 1}), 2000, "新しい");
+  admin::AddRow(installed, "T000", {{"L000", 1}, {"M014", "差分\\"}, {"M013", "0412.lzh"}, {"L001", 1}});
   admin::AddRow(installed, "T000",
-                {{"L000", 1}, {"M014", "差分\\"}, {"M013", "0412.lzh"}, {"L001", 1}});
-  admin::AddRow(installed, "T000",
-                {{"L000", 3}, {"M014", "QX\\標準\\"}, {"M013", "qx標準.lzh"}, {"D000", "2009/04/01"},
-                 {"L001", 1000}, {"L002", 1}, {"M000", "古い"}});
+                {{"L000", 3},
+                 {"M014", "QX\\標準\\"},
+                 {"M013", "qx標準.lzh"},
+                 {"D000", "2009/04/01"},
+                 {"L001", 1000},
+                 {"L002", 1},
+                 {"M000", "古い"}});
   Open();
   MainteHistoryPut("qx\\標準\\", "qx標準.lzh");
   const auto rows = Installed();

@@ -37,7 +37,8 @@ TEST_F(QxdbTest, WorkgroupAndDatabasesMadeFromTheCommandLine) {
       << err.str();
   auto wg = jet::Workgroup::Open(mdw);
   EXPECT_EQ(wg.GroupsOf("QXﾕｰｻﾞｰ"), (std::vector<std::string>{"Admins", "Editors", "Users"}));
-  const std::vector<std::string> as = {"--workgroup", mdw, "--user", "QXﾕｰｻﾞｰ", "--user-password", pwd, "--password", dbp};
+  const std::vector<std::string> as = {"--workgroup",     mdw, "--user",     "QXﾕｰｻﾞｰ",
+                                       "--user-password", pwd, "--password", dbp};
   auto with = [&](std::vector<std::string> rest) {
     std::vector<std::string> a = as;
     a.insert(a.end(), rest.begin(), rest.end());

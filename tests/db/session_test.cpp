@@ -85,8 +85,8 @@ TEST_F(SessionTest, LetterTable) {
   struct Case {
     int n;
     const char* letter;
-  } cases[] = {{10, "A"}, {15, "F"}, {110, "A"}, {19, "S"}, {20, "N"}, {26, "W"}, {126, "W"},
-               {9, " "},  {16, " "}, {21, " "},  {27, ""},  {91, ""}};
+  } cases[] = {{10, "A"},  {15, "F"}, {110, "A"}, {19, "S"}, {20, "N"}, {26, "W"},
+               {126, "W"}, {9, " "},  {16, " "},  {21, " "}, {27, ""},  {91, ""}};
   for (const auto& c : cases) EXPECT_EQ(DatabaseLetter(c.n), c.letter) << c.n;
   EXPECT_EQ(ErrorOf([] { DatabaseLetter(100); }), 5);
 }
@@ -114,7 +114,7 @@ TEST_F(SessionTest, OpenDatabaseByNoUsesThePasswordOfTheLetter) {
   }
   {
     ErrorTriple e;
-    e.erc = 7;  // an earlier failure is replaced
+    e.erc = 7;                                             // an earlier failure is replaced
     OpenDatabaseByNo(dir / "a.mdb", 20, false, false, e);  // letter N: reported, no password
     EXPECT_EQ(e.erc, 3031);
     ASSERT_EQ(dialogs.boxes.size(), 1u);

@@ -1,9 +1,8 @@
 // Opening and creating databases: passwords, damaged and foreign files,
 // exclusive use, lock files and collation.
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -223,9 +222,7 @@ TEST_F(DatabaseTest, LockFileLiesBesideWhileOpenShared) {
   EXPECT_FALSE(fs::exists(ldb));
   // A lock file left by a process that died does not stop an open, and the next close removes it.
   WriteFile(ldb, std::string(64, '\0'));
-  {
-    auto db = ws.OpenDatabase(path);
-  }
+  { auto db = ws.OpenDatabase(path); }
   EXPECT_FALSE(fs::exists(ldb));
 }
 

@@ -60,7 +60,9 @@ TEST_F(ExecuteTest, StatementErrorsAreTheEngineErrors) {
     EXPECT_EQ(ErrorOf([&] { db.Execute(c.sql, c.params, jet::dbFailOnError); }), c.number);
   }
   EXPECT_EQ(DescriptionOf([&] { db.Execute("UPDATE Nope SET N = 1"); }),
-            "入力テーブルまたはクエリ 'Nope' が見つかりませんでした。テーブルまたはクエリが存在するかどうか、名前のつづりが正しいかどうかを確認してください。");
+            "入力テーブルまたはクエリ 'Nope' "
+            "が見つかりませんでした。テーブルまたはクエリが存在するかどうか、名前のつづりが正しいかどうかを確認してくだ"
+            "さい。");
   EXPECT_EQ(ErrorOf([&] { db.Select("SELECT * FROM MSysJet"); }), 3112);
   EXPECT_EQ(ErrorOf([&] { db.Select("UPDATE T SET N = 1"); }), 3219);
   EXPECT_EQ(db.Select("SELECT count(*) FROM MSysObjects WHERE Name = 'T'").rows[0][0].ToLong(), 1);

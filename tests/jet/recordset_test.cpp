@@ -88,8 +88,8 @@ TEST_F(RecordsetTest, SeekFindsByComparison) {
     const char* key;
     const char* found;  // nullptr: no match
   } cases[] = {
-      {"=", "d", "d"},  {"=", "c", nullptr}, {">=", "c", "d"}, {">=", "d", "d"},  {">", "d", "f"},
-      {">", "f", nullptr}, {"<", "d", "b"}, {"<=", "d", "d"},  {"<", "b", nullptr}, {">=", "", "b"},
+      {"=", "d", "d"},     {"=", "c", nullptr}, {">=", "c", "d"}, {">=", "d", "d"},    {">", "d", "f"},
+      {">", "f", nullptr}, {"<", "d", "b"},     {"<=", "d", "d"}, {"<", "b", nullptr}, {">=", "", "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + c.key);

@@ -62,7 +62,8 @@ TEST_F(SecurityTest, RightsDecideWhoReadsAndWrites) {
   // guest is only in "Users".
   auto g = guest.OpenDatabase(dir / "s.mdb");
   EXPECT_EQ(ErrorOf([&] { g.OpenRecordset("T"); }), 3112);
-  EXPECT_EQ(DescriptionOf([&] { g.OpenRecordset("T"); }), "レコードを読み取れません。'T' に対する読み取りアクセス権がありません。");
+  EXPECT_EQ(DescriptionOf([&] { g.OpenRecordset("T"); }),
+            "レコードを読み取れません。'T' に対する読み取りアクセス権がありません。");
   EXPECT_EQ(ErrorOf([&] { g.Select("SELECT * FROM T"); }), 3112);
   EXPECT_EQ(ErrorOf([&] { g.Execute("DELETE FROM T", {}, jet::dbFailOnError); }), 3109);
   EXPECT_EQ(ErrorOf([&] { g.Execute("INSERT INTO T (K) VALUES ('z')", {}, jet::dbFailOnError); }), 3107);

@@ -71,7 +71,8 @@ TEST_F(TableDefTest, DefinitionIsReadBackAsItWasWritten) {
   EXPECT_EQ(td.GetProperties().Item("Description").type, jet::dbText);
   EXPECT_EQ(td.GetField("M014").GetProperties().Item("description").value.ToText(), "フォルダ");
   EXPECT_EQ(ErrorOf([&] { td.GetField("L000").GetProperties().Item("Description"); }), 3270);
-  EXPECT_EQ(DescriptionOf([&] { td.GetField("L000").GetProperties().Item("Description"); }), "プロパティが見つかりません。");
+  EXPECT_EQ(DescriptionOf([&] { td.GetField("L000").GetProperties().Item("Description"); }),
+            "プロパティが見つかりません。");
   EXPECT_EQ(ErrorOf([&] { td.GetField("Nope"); }), 3265);
   EXPECT_EQ(ErrorOf([&] { db.GetTableDef("Nope"); }), 3265);
 
@@ -96,8 +97,7 @@ TEST_F(TableDefTest, PropertiesAppendSetAndDelete) {
   EXPECT_FALSE(db.GetTableDef("T").GetProperties().Has("Description"));
   // A table not yet appended has no place to keep one.
   auto fresh = db.CreateTableDef("U");
-  EXPECT_EQ(ErrorOf([&] { fresh.GetProperties().Append(jet::CreateProperty("Description", jet::dbText, "x")); }),
-            3219);
+  EXPECT_EQ(ErrorOf([&] { fresh.GetProperties().Append(jet::CreateProperty("Description", jet::dbText, "x")); }), 3219);
   db.GetProperties().Append(jet::CreateProperty("Title", jet::dbText, "見積"));
   EXPECT_EQ(db.GetProperties().Item("Title").value.ToText(), "見積");
 }
