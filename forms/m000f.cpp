@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QShowEvent>
 
+#include "forms/button_rules.h"
 #include "forms/form_activation.h"
 #include "forms/icons.h"
 #include "forms/lock_release.h"
@@ -170,21 +171,17 @@ void M000F::VSEP_MouseUp(int button, int shift, double, double) {
 }
 
 void M000F::VSEBtn_KeyDown(int index, int keyCode, int shift) {
-  if (keyCode == vbkey::kReturn && shift == 0) VSEBtn_MouseUp(index, 0, 0, 0, 0);
+  if (KeyDownPresses(keyCode, shift)) VSEBtn_MouseUp(index, 0, 0, 0, 0);
 }
 
 void M000F::VSEBtn_KeyUp(int index, int keyCode, int shift) {
-  if (keyCode == vbkey::kSpace && shift == 0) VSEBtn_MouseUp(index, 0, 0, 0, 0);
+  if (KeyUpPresses(keyCode, shift)) VSEBtn_MouseUp(index, 0, 0, 0, 0);
 }
 
 void M000F::VSEBtn_MouseDown(int, int, int, double, double) {}
 
 void M000F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
-  if (button != 0 && button != vbmouse::kLeft) return;
-  if (VSEBtn.Exists(index)) {
-    const ElasticButton& pressed = VSEBtn(index);
-    if (x < 0 || x > pressed.Width() || y < 0 || y > pressed.Height()) return;
-  }
+  if (!ButtonReleaseActs(VSEBtn, index, button, x, y)) return;
   switch (index) {
     case 0:
       CallRunDriver("");

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QShowEvent>
 
+#include "forms/button_rules.h"
 #include "forms/form_activation.h"
 #include "forms/process_command_text.h"
-#include "forms/widgets/vb_events.h"
 #include "log/messages.h"
 #include "log/run_log.h"
 #include "log/run_state.h"
@@ -329,22 +329,18 @@ long M002F::SelectionWord() {
 // ---------------------------------------------------------------- buttons
 
 void M002F::VSEBtn_KeyDown(int index, int keyCode, int shift) {
-  if (keyCode == vbkey::kReturn && shift == 0) VSEBtn_MouseUp(index, 0, 0, 0, 0);
+  if (KeyDownPresses(keyCode, shift)) VSEBtn_MouseUp(index, 0, 0, 0, 0);
 }
 
 void M002F::VSEBtn_KeyUp(int index, int keyCode, int shift) {
-  if (keyCode == vbkey::kSpace && shift == 0) VSEBtn_MouseUp(index, 0, 0, 0, 0);
+  if (KeyUpPresses(keyCode, shift)) VSEBtn_MouseUp(index, 0, 0, 0, 0);
 }
 
 void M002F::VSEBtn_MouseDown(int, int, int, double, double) {}
 
 void M002F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
   try {
-    if (button != 0 && button != vbmouse::kLeft) return;
-    if (VSEBtn.Exists(index)) {
-      const ElasticButton& pressed = VSEBtn(index);
-      if (x < 0 || x > pressed.Width() || y < 0 || y > pressed.Height()) return;
-    }
+    if (!ButtonReleaseActs(VSEBtn, index, button, x, y)) return;
     switch (index) {
       case 1:
         TraceLog(",[M002F]VSEBtn_MouseUp(" + Str(index) + ")");
@@ -469,12 +465,17 @@ bool M002F::StartDetailFromOk(int digit, int folderIndex) {
   return true;
 }
 
+long M002F::WriteMainteKey(int key, const std::string& value) {
+  Aw(key) = value;
+  ErrorTriple e(false, "");
+  Registry(this, "Mainte", Str(key), kRegistryWrite, e);
+  return e.erc;
+}
+
 void M002F::ClearCompletionReport() {
   // The detail-settings program writes its kind digit only when it finishes
   // normally; a digit left from before would make a cancelled run count.
-  Aw(51) = "";
-  ErrorTriple e(false, "");
-  Registry(this, "Mainte", "51", kRegistryWrite, e);
+  WriteMainteKey(51, "");
 }
 
 std::string M002F::KindNameOfMintsho() {

@@ -107,6 +107,9 @@ class M002F : public Form {
   void DetailButton(int index);
   // The detail-settings start of the OK action; true when it started.
   bool StartDetailFromOk(int digit, int folderIndex);
+  // Sets Aw(key) to value and writes key of section "Mainte" without a
+  // message; the error code of the write.
+  long WriteMainteKey(int key, const std::string& value);
   // Empties the completion report "Mainte.End" before a start, so that the
   // report of an earlier run does not count for this one.
   void ClearCompletionReport();

@@ -82,10 +82,7 @@ void M002F::Timer1_Timer() {
     if (window) {
       RunLog(0, "[M0002F]Timer1処理 S状態:起動成功 " + Str(window));
       SetTimerEnabled(*Timer1, false);
-      Aw(50) = "1";
-      ErrorTriple e(false, "");
-      Registry(this, "Mainte", "50", kRegistryWrite, e);
-      lastSettingsErc_ = e.erc;
+      lastSettingsErc_ = WriteMainteKey(50, "1");
       SetTimerEnabled(*Timer2, true);
       mintCnt = 0;
       gintRetry = 0;
@@ -135,10 +132,7 @@ void M002F::Timer2_Timer() {
     }
     RunLog(0, "[M0002F]Timer2処理 S終了後の処理開始");
     SetTimerEnabled(*Timer2, false);
-    Aw(50) = "";
-    ErrorTriple write(false, "");
-    Registry(this, "Mainte", "50", kRegistryWrite, write);
-    lastSettingsErc_ = write.erc;
+    lastSettingsErc_ = WriteMainteKey(50, "");
     ErrorTriple read(false, "");
     Registry(this, "Mainte", "51", kRegistryRead, read);
     if (read.erc != 0) lastSettingsErc_ = read.erc;
