@@ -153,6 +153,8 @@ void M002F::Timer2_Timer() {
 
     if (mintsho < 0) {
       QCoreApplication::processEvents();
+      // The user may have closed the form meanwhile: a closed form starts nothing.
+      if (!Loaded()) return;
       TheClock().Sleep(3000);
       gMeinte = true;
       TraceLog(",[M0002F]Timer2処理(" + TrueFalse(true) + ")");

@@ -1,6 +1,7 @@
 // The supervision of the detail-settings program, tick by tick: the start
 // watch with its give-up or forced restarts, the end watch with the completion
 // report and the replayed OK, and run-time errors inside the ticks.
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/error.h"
@@ -174,6 +175,23 @@ TEST_F(SupervisionTest, ThreeKindsInOneOkPress) {
   EXPECT_EQ(clock.SleptMs(), 9000);
   EXPECT_EQ(Setting("Mainte", "Mainte.Run"), "");
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(SupervisionTest, ACancelWhileTheEndWatchWaitsStopsTheReplay) {
+  windowOnStart = true;
+  M002F& f = Make(1 | 2);
+  Ok();
+  ASSERT_TRUE(M002F::TimerEnabled(*f.Timer2));
+  CloseDetailWindow("1");
+  // The user's Cancel is among the window messages the tick processes.
+  QTimer::singleShot(0, &f, [&f] { f.VSEBtn_MouseUp(1, 1, 0, 5, 5); });
+  f.Timer2_Timer();
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_EQ(f.Cancel, -1);
+  EXPECT_EQ(Starts(), std::vector<std::string>{"c1 /data/0/"});  // no start for the unit-price revision
+  EXPECT_FALSE(M002F::TimerEnabled(*f.Timer1));
+  EXPECT_FALSE(M002F::TimerEnabled(*f.Timer2));
+  EXPECT_EQ(clock.SleptMs(), 0);
 }
 
 TEST_F(SupervisionTest, AnUnknownCompletionLeavesTheFormWaiting) {
