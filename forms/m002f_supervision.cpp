@@ -28,7 +28,10 @@ constexpr long kMaxForcedRestarts = 10;
 std::string Str(long n) { return std::to_string(n); }
 std::string TrueFalse(bool b) { return b ? "True" : "False"; }
 
+// The boxes of the supervision; the hourglass of the start does not stay over
+// a box and a form that wait for the user.
 void ShowSupervisionBox(const std::string& title, const std::string& text) {
+  TheDialogs().SetMousePointer(0);
   TheDialogs().Beep();
   MessageBoxSpec box;
   box.text = text;
@@ -51,7 +54,6 @@ void M002F::ShowTimer1Failure(const std::string& text) {
     ReturnToSelectionView();
     ShowSupervisionBox("メンテナンスの継続[QXD]", text);
   } else {
-    TheDialogs().SetMousePointer(0);
     ShowSupervisionBox("[QXD]", text + "(m002f_1)");
     // A form that the automatic OK disabled takes input again.
     SetEnabled(true);
@@ -166,6 +168,9 @@ void M002F::Timer2_Timer() {
     SetTimerEnabled(*Timer2, false);
     mintCnt = 0;
     ShowSupervisionBox("[QXD]", TickErrorText(e.Number(), e.Description(), lastSettingsErc_) + "(m002f_2)");
+    // As after the other failure messages: a form that the automatic OK
+    // disabled takes input again.
+    SetEnabled(true);
   }
 }
 

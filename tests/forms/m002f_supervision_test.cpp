@@ -119,6 +119,7 @@ TEST_F(SupervisionTest, CompanionEditionsRestartTenTimesThenPause) {
   EXPECT_EQ(dialogs.boxes[0].box.text, kPause);
   EXPECT_EQ(dialogs.boxes[0].box.title, "メンテナンスの継続[QXD]");
   EXPECT_TRUE(dialogs.boxes[0].beeped);
+  EXPECT_EQ(dialogs.pointers.back(), 0);  // no hourglass left over the box and the form
   EXPECT_EQ(gintRetry, 0);
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer1));
   EXPECT_EQ(f.mintCnt, 0);
@@ -262,8 +263,12 @@ TEST_F(SupervisionTest, RunTimeErrorsInsideTheTicks) {
   EXPECT_EQ(dialogs.boxes[0].box.title, "[QXD]");
 
   M002F::SetTimerEnabled(*f.Timer2, true);
+  f.SetEnabled(false);  // as the automatic OK leaves it
+  dialogs.SetMousePointer(11);
   f.Timer2_Timer();
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer2));
+  EXPECT_TRUE(f.isEnabled());
+  EXPECT_EQ(dialogs.pointers.back(), 0);
   ASSERT_EQ(dialogs.boxes.size(), 2u);
   EXPECT_EQ(dialogs.boxes[1].box.text, "53: " + description + "(m002f_2)");
   EXPECT_EQ(dialogs.boxes[1].box.title, "[QXD]");
