@@ -102,6 +102,8 @@ void Control::ApplyColors() {
   p.setColor(QPalette::Active, ForeRole(), fore);
   p.setColor(QPalette::Inactive, ForeRole(), fore);
   widget_.setPalette(p);
+  // Buttons fill with their Button role by default; the back colour is set on BackRole.
+  if (FillsBackground()) widget_.setBackgroundRole(BackRole());
   widget_.setAutoFillBackground(FillsBackground());
 }
 

@@ -145,6 +145,22 @@ TEST(Controls, CheckAndOptionClickOnEveryChange) {
   EXPECT_EQ(aClick.count(), 1);
 }
 
+TEST(Controls, CheckAndOptionPaintTheirBackColour) {
+  TestForm form;
+  CheckBox box(&form);
+  OptionButton option(&form);
+  for (QWidget* w : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&option)}) {
+    w->resize(200, 20);
+  }
+  box.SetBackColor(vbcolor::kPaleYellow);
+  option.SetBackColor(vbcolor::kPaleYellow);
+  for (QWidget* w : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&option)}) {
+    const QImage image = w->grab().toImage();
+    // Far right of the control, away from the indicator and the caption.
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() / 2), VbColor(vbcolor::kPaleYellow));
+  }
+}
+
 TEST(Controls, ArrayLoadsCopiesOfItsFirstElement) {
   TestForm form;
   ControlArray<Label> lbl("lbl");
