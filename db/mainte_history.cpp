@@ -1,7 +1,6 @@
 #include "db/mainte_history.h"
 
 #include "db/session.h"
-#include "log/run_state.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -34,6 +33,11 @@ void StampEvent(const std::string& name, VbDate when) {
 }
 
 }  // namespace
+
+VbDate& MainteListStartTime() {
+  static VbDate start = 0;
+  return start;
+}
 
 VbDate& MainteEndTime() {
   static VbDate end = 0;
@@ -75,7 +79,7 @@ void MainteHistoryPut(const std::string& folder, const std::string& file) {
   ReleaseRecordset(91);
 
   MainteEndTime() = TheClock().Now();
-  StampEvent("メンテナンス開始", Run().MainteStartTime);
+  StampEvent("メンテナンス開始", MainteListStartTime());
   StampEvent("メンテナンス終了", MainteEndTime());
 }
 

@@ -7,8 +7,11 @@
 
 namespace qxd {
 
-// The maintenance end time of the run, set at each call of MainteHistoryPut
-// (the start time is Run().MainteStartTime, set once both lists are open).
+// The maintenance start time of the run: the maintenance data handler sets it
+// once it has opened both list databases. (Not the start time of the timing log,
+// which a maintenance keeps across restarts for its completion message.)
+VbDate& MainteListStartTime();
+// The maintenance end time of the run, set at each call of MainteHistoryPut.
 VbDate& MainteEndTime();
 
 // Copies the "T000" rows of ListDatabase (Databases(91)) whose folder and file

@@ -27,7 +27,7 @@ class MainteHistoryTest : public DbTest {
     ASSERT_EQ(StartWorkspace(msg), 0);
     Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, false, true, Connect('W'));
     Db().Databases[92] = Db().Workspace.OpenDatabase(installedPath, false, false, Connect('W'));
-    qxd::Run().MainteStartTime = MakeDate({2026, 12, 18, 9, 0, 0});
+    qxd::MainteListStartTime() = MakeDate({2026, 12, 18, 9, 0, 0});
   }
   void ListRow(long seq, const std::string& folder, const std::string& file, VbDate d, long length,
                const std::string& extra = "") {
