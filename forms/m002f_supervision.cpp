@@ -149,8 +149,12 @@ void M002F::Timer2_Timer() {
       bit = 4;
     else if (done == "6")
       bit = 32;
-    else
+    else {
+      // No completion (the detail settings were cancelled): the form waits
+      // for the user, without the hourglass of the start.
+      TheDialogs().SetMousePointer(0);
       return;
+    }
     mintShoDone = static_cast<short>(mintShoDone | bit);
 
     if (mintsho < 0) {

@@ -203,9 +203,11 @@ TEST_F(SupervisionTest, AnUnknownCompletionLeavesTheFormWaiting) {
     Ok();
     windows.RemoveTitled(kDetailSettingsTitle);
     SaveSetting("QX", "Mainte", "Mainte.End", end);
+    ASSERT_EQ(dialogs.pointers.back(), 11);  // the hourglass of the start
     f.Timer2_Timer();
     EXPECT_EQ(f.mintShoDone, 0);
     EXPECT_TRUE(f.Loaded());
+    EXPECT_EQ(dialogs.pointers.back(), 0);
     EXPECT_FALSE(M002F::TimerEnabled(*f.Timer2));
     EXPECT_EQ(clock.SleptMs(), 0);
     EXPECT_EQ(Setting("Mainte", "Mainte.Run"), "");
