@@ -62,8 +62,6 @@ M000F::M000F() : Form("M000F") {
     option.Move(d.left, d.top, d.width, d.height);
     option.SetVisible(d.visible);
     option.SetEnabled(d.enabled);
-    // A button paints the Button role by default; the back colour is the Window role.
-    option.setBackgroundRole(QPalette::Window);
   }
   Option0(0).SetValue(true);
 

@@ -86,7 +86,6 @@ M002F::M002F() : Form("M002F") {
     CheckBox& box = Check0.Add(d.index, &vse);
     box.SetCaption(d.caption);
     box.Move(d.left, d.top, d.width, 375);
-    box.setBackgroundRole(QPalette::Window);  // the back colour fills the box
   }
   Check0(4).SetVisible(false);
   Check0(4).SetEnabled(false);
