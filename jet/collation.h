@@ -1,6 +1,9 @@
 // Text collations of the engine, registered on every connection: "JAPANESE"
-// (ICU's Japanese order) and "GENERAL" (ICU's root order). Texts that the
-// collator finds equal are ordered by their bytes, so equal means identical.
+// (ICU's Japanese order) and "GENERAL" (ICU's root order). Text compares
+// without regard to case, as the engine's sort orders do ("maintenance" finds
+// "Maintenance" in a WHERE clause and a Seek, and a unique index holds only
+// one of them); texts that the collator finds equal are ordered by their
+// case-folded bytes, so equal means identical but for case.
 #pragma once
 
 #include <sqlite3.h>

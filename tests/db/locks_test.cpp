@@ -106,6 +106,24 @@ TEST_F(LocksTest, NamesWithQuotesAreData) {
   EXPECT_TRUE(Holder("Download").IsNull());
 }
 
+// Lock names and holders match without regard to case, as the suite's other
+// programs see them: a row another program spelled "DOWNLOAD" is the lock
+// "Download", and no second row can spell it otherwise.
+TEST_F(LocksTest, NamesMatchWithoutRegardToCase) {
+  auto& db = Db().Databases[1];
+  const std::string upper = "DOWNLOAD";
+  EXPECT_EQ(ErrorOf([&] {
+              db.Execute("INSERT INTO Lock (A000, A001, A002, A003) VALUES (?, ?, ?, ?)", {upper, upper, upper, upper},
+                         jet::dbFailOnError);
+            }),
+            3022);
+  EXPECT_TRUE(ProcessLock("download"));
+  EXPECT_EQ(Holder("Download"), jet::Value("download"));
+  EXPECT_TRUE(ProcessUnlock("DOWNLOAD", "Download"));
+  EXPECT_TRUE(Holder("Download").IsNull());
+  EXPECT_EQ(RunLogText(), "");
+}
+
 TEST_F(LocksTest, DatabaseErrorsGiveFalseAndNoMessage) {
   Db().Databases[1].Close();
   EXPECT_FALSE(ProcessLock("Maintenance"));

@@ -108,6 +108,31 @@ TEST_F(RecordsetTest, SeekFindsByComparison) {
   EXPECT_EQ(ErrorOf([&] { rs.Seek("=", {"a", "b"}); }), 3001);
 }
 
+TEST_F(RecordsetTest, TextComparesWithoutRegardToCase) {
+  AddRow(db, "Maintenance", 1);
+  AddRow(db, "b", 2);
+  AddRow(db, "ｑｘ標準", 3);
+  // A unique index holds one spelling only.
+  EXPECT_EQ(ErrorOf([&] { AddRow(db, "MAINTENANCE", 2); }), 3022);
+  EXPECT_EQ(ErrorOf([&] { AddRow(db, "ＱＸ標準", 2); }), 3022);
+  AddRow(db, "ｑｘ標準.lzh", 3);  // other texts stay apart
+  AddRow(db, "maintenancf", 4);
+  auto rs = db.OpenRecordset("T");
+  rs.SetIndex("Key00");
+  EXPECT_EQ(Walk(rs), (std::vector<std::string>{"b", "Maintenance", "maintenancf", "ｑｘ標準", "ｑｘ標準.lzh"}));
+  rs.Seek("=", {"mAINTENANCE"});
+  ASSERT_FALSE(rs.NoMatch());
+  EXPECT_EQ(rs.Field("K").ToText(), "Maintenance");
+  rs.Seek(">", {"MAINTENANCE"});
+  EXPECT_EQ(rs.Field("K").ToText(), "maintenancf");
+  rs.Seek("=", {"Ｑｘ標準"});
+  ASSERT_FALSE(rs.NoMatch());
+  EXPECT_EQ(rs.Field("N").ToLong(), 3);
+  // Statements compare the same way.
+  EXPECT_EQ(db.Execute("UPDATE T SET N = 9 WHERE K = ?", {"MAINTENANCE"}, jet::dbFailOnError), 1);
+  EXPECT_EQ(db.Select("SELECT N FROM T WHERE K = 'maintenance'").rows.at(0).at(0).ToLong(), 9);
+}
+
 TEST_F(RecordsetTest, SeekOnSeveralFieldsAndTheLeadingOnes) {
   auto td = db.CreateTableDef("Lock");
   for (const char* n : {"A000", "A001", "A002", "A003"}) td.AppendField(td.CreateField(n, jet::dbText, 50));
