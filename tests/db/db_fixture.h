@@ -11,8 +11,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <random>
 
 #include "db/session.h"
 #include "log/run_state.h"
@@ -20,28 +18,12 @@
 #include "settings/secrets.h"
 #include "settings/secrets_file.h"
 #include "suite/qxdb/builders.h"
+#include "tests/jet/jet_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
 namespace qxd::test {
-
-inline long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
-inline std::string MadeUpPassword(int letters, int digits) {
-  static std::mt19937 gen(std::random_device{}());
-  std::string p;
-  for (int i = 0; i < letters; ++i) p += static_cast<char>('A' + gen() % 26);
-  for (int i = 0; i < digits; ++i) p += static_cast<char>('0' + gen() % 10);
-  return p;
-}
 
 // Writes QXsecret.ini into appDir with fresh passwords and loads it.
 inline void WriteSecrets(const std::string& appDir) {
