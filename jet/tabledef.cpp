@@ -210,10 +210,7 @@ std::shared_ptr<TableDefData> FromCatalog(const std::shared_ptr<DatabaseImpl>& d
 }
 
 Property Builtin(const std::string& name, int type, const Value& v) {
-  Property p;
-  p.name = name;
-  p.type = type;
-  p.value = v;
+  Property p = CreateProperty(name, type, v);
   p.builtIn = true;
   return p;
 }
