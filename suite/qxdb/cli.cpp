@@ -1,8 +1,10 @@
 #include "suite/qxdb/cli.h"
 
 #include <map>
+#include <random>
 
 #include "db/locks.h"
+#include "db/session.h"
 #include "log/run_state.h"
 #include "platform/text.h"
 #include "settings/secrets.h"
@@ -19,7 +21,9 @@ usage: qxdb [options] COMMAND ARGUMENTS...
 
 commands:
   create-workgroup FILE [--admin-password P] [--group NAME]... [--account NAME:PASSWORD[:GROUP,...]]...
-                          a workgroup file with its users and groups (every user is in "Users")
+                          a workgroup file with its users and groups (every user is in "Users");
+                          with --secrets APPDIR also "QXﾕｰｻﾞｰ" in "Admins" with the workgroup
+                          password; without --admin-password "Admin" gets a random password
   create-system FILE [--lock NAME]...
                           the system database: "S000", "S100", "Lock" with a free row per lock name
   create-list FILE        a list database: "Data", "Lock", "T000", "T001" with descriptions
@@ -116,8 +120,8 @@ Access Passwords(const Options& o) {
     std::string error;
     if (!LoadSecrets(appDir, error)) throw UsageError{error};
     const auto& s = TheSecrets();
-    a.workgroup = appDir + "/QXSYS.MDW";
-    a.user = "QXﾕｰｻﾞｰ";
+    a.workgroup = appDir + "/" + kWorkgroupFileName;
+    a.user = kWorkgroupUser;
     a.userPassword = s.WorkgroupPassword;
     const std::string letter = o.One("--letter", "S");
     if (letter.size() != 1) throw UsageError{"--letter takes one letter"};
@@ -162,6 +166,13 @@ std::vector<Account> Accounts(const Options& o) {
   return out;
 }
 
+std::string RandomPassword() {
+  std::random_device random;
+  std::string p;
+  for (int i = 0; i < 24; ++i) p += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[random() % 36];
+  return p;
+}
+
 void Need(const Options& o, std::size_t count, const std::string& what) {
   if (o.positional.size() < count + 1) throw UsageError{o.positional[0] + " needs " + what};
 }
@@ -176,7 +187,15 @@ int Run(const Options& o, std::ostream& out) {
   const std::string& cmd = o.positional[0];
   if (cmd == "create-workgroup") {
     Need(o, 1, "FILE");
-    CreateWorkgroupFile(o.positional[1], o.One("--admin-password"), Accounts(o));
+    std::vector<Account> accounts = Accounts(o);
+    if (o.Has("--secrets")) {
+      std::string error;
+      if (!LoadSecrets(o.One("--secrets"), error)) throw UsageError{error};
+      accounts.push_back({kWorkgroupUser, TheSecrets().WorkgroupPassword, {jet::kAdminsGroup}, false});
+    }
+    // "Admin" is in "Admins": without a password of its own, nobody may log on as it.
+    CreateWorkgroupFile(o.positional[1], o.Has("--admin-password") ? o.One("--admin-password") : RandomPassword(),
+                        accounts);
     return 0;
   }
   const Access access = Passwords(o);

@@ -101,6 +101,15 @@ TEST_F(QxdbTest, PasswordsFromTheSecretsFile) {
   EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir / "l.mdb", false, false, Connect('W')).Close(); }), 0);
   ASSERT_EQ(Qxdb({"--secrets", appDir, "--letter", "W", "--edition", "9", "create-list", dir / "vq.mdb"}), 0);
   EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir / "vq.mdb", false, false, Connect('W')); }), 3031);
+  // A workgroup for the installation: "QXﾕｰｻﾞｰ" with the workgroup password, and
+  // no "Admin" with an empty password.
+  const std::string mdw = dir / "w.mdw";
+  ASSERT_EQ(Qxdb({"--secrets", appDir, "create-workgroup", mdw}), 0) << err.str();
+  EXPECT_EQ(jet::Workgroup::Open(mdw).GroupsOf("QXﾕｰｻﾞｰ"), (std::vector<std::string>{"Admins", "Users"}));
+  jet::DBEngine().SetSystemDB(mdw);
+  EXPECT_EQ(ErrorOf([&] { jet::DBEngine().CreateWorkspace("w", "QXﾕｰｻﾞｰ", TheSecrets().WorkgroupPassword); }), 0);
+  EXPECT_EQ(ErrorOf([&] { jet::DBEngine().CreateWorkspace("w", "Admin", ""); }), 3029);
+  jet::DBEngine().SetSystemDB("");
   EXPECT_EQ(Qxdb({"--secrets", dir / "nowhere", "tables", dir / "l.mdb"}), 2);
   EXPECT_EQ(err.str().find(Pwd('S')), std::string::npos);
 }
