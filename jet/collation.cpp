@@ -79,7 +79,8 @@ int Compare(void* arg, int n1, const void* s1, int n2, const void* s2) {
   UErrorCode status = U_ZERO_ERROR;
   const UCollationResult r = ucol_strcollUTF8(c->coll, a.Data(), a.Size(), b.Data(), b.Size(), &status);
   if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
-  const int common = std::memcmp(a.Data(), b.Data(), static_cast<std::size_t>(a.Size() < b.Size() ? a.Size() : b.Size()));
+  const int common =
+      std::memcmp(a.Data(), b.Data(), static_cast<std::size_t>(a.Size() < b.Size() ? a.Size() : b.Size()));
   if (common != 0) return common;
   return a.Size() < b.Size() ? -1 : (a.Size() > b.Size() ? 1 : 0);
 }
