@@ -12,6 +12,7 @@
 #include "jet/sqlite_file.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace qxd::jet {
 
@@ -74,7 +75,7 @@ class Q {
 // characters the engine reserves, not starting with a blank.
 void CheckAccountName(const std::string& name) {
   static const std::string reserved = "\"\\[]:|<>+=;,.?*/";
-  bool ok = !name.empty() && name.front() != ' ' && name.size() <= 80;
+  bool ok = !name.empty() && name.front() != ' ' && CharCount(name) <= 20;
   for (unsigned char c : name)
     if (c < 0x20 || reserved.find(static_cast<char>(c)) != std::string::npos) ok = false;
   if (!ok) Raise(jerr::kNotAnAccount, name);

@@ -64,6 +64,8 @@ TEST_F(WorkgroupTest, AccountsAndGroups) {
   EXPECT_EQ(ErrorOf([&] { wg.CreateUser("guest", ""); }), 3390);
   EXPECT_EQ(ErrorOf([&] { wg.AddToGroup("Guest", "Nowhere"); }), 3030);
   EXPECT_EQ(ErrorOf([&] { wg.CreateUser("bad;name", ""); }), 3030);
+  EXPECT_EQ(ErrorOf([&] { wg.CreateUser("ｱｶｳﾝﾄｱｶｳﾝﾄｱｶｳﾝﾄｱｶｳﾝﾄ", ""); }), 0);  // 20 characters
+  EXPECT_EQ(ErrorOf([&] { wg.CreateUser("ｱｶｳﾝﾄｱｶｳﾝﾄｱｶｳﾝﾄｱｶｳﾝﾄX", ""); }), 3030);
   EXPECT_EQ(ErrorOf([&] { jet::Workgroup::Create(mdw); }), 3204);
 
   const std::string fresh = MadeUpPassword();
