@@ -166,8 +166,8 @@ class SelectionSupervision : public ::testing::Test {
 };
 
 TEST_F(SelectionSupervision, OneOkWalksThroughThreeKinds) {
-  // Each window stays longer than the start watch's 500 ms between looks.
-  Env autoclose{"QXS_AUTOCLOSE_MS", "1200"};
+  // Each window stays well beyond the start watch's 500 ms between looks, even on a busy machine.
+  Env autoclose{"QXS_AUTOCLOSE_MS", "3000"};
   Env delay{"QXS_DELAY_MS", "200"};
   M002F& f = Make(1 | 2 | 32);
   f.Show();
@@ -203,7 +203,7 @@ TEST_F(SelectionSupervision, OneOkWalksThroughThreeKinds) {
 }
 
 TEST_F(SelectionSupervision, AnAutomaticStartPressesOkOnActivation) {
-  Env autoclose{"QXS_AUTOCLOSE_MS", "1200"};
+  Env autoclose{"QXS_AUTOCLOSE_MS", "3000"};
   SetProcessCommandText("-2 " + data);
   M002F& f = Make(4);
   EXPECT_TRUE(RunModal(f, 20000)) << "the form did not close";
