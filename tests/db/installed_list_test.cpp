@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -193,9 +194,14 @@ TEST_F(InstalledListTest, KilledMidwayLeavesFilesThatOpenAndRead) {
   MakeList({{"aa", 4}}, Pwd('W'));
   fs::create_directories(dir / "out");
   int files = 0;
-  for (int round = 0; round < 20 && (round < 8 || files == 0); ++round) {
+  // The kill comes later each round; on a slow machine (sanitizers, two busy
+  // cores) the worker needs longer before its file is in place, so the wait
+  // grows until at least one file was caught.
+  long waitUs = 20000;
+  for (int round = 0; round < 40 && (round < 8 || files == 0); ++round) {
     const pid_t pid = StartWorker({"create", appDir, listPath, dir / "out"});
-    usleep(static_cast<useconds_t>(20000 + round * 29000));
+    usleep(static_cast<useconds_t>(waitUs));
+    waitUs = std::min<long>(waitUs + 29000 + waitUs / 4, 8000000);
     KillWorker(pid);
     for (const auto& e : fs::directory_iterator(dir.Path() / "out")) {
       if (e.path().extension() != ".mdb" || e.path().filename().string()[0] == '.') continue;
