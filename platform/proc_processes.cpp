@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -8,8 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -23,11 +22,27 @@ constexpr std::size_t kCommLength = 15;  // the kernel cuts comm to this
 constexpr long kPollMs = 20;
 constexpr int kKillWaitMs = 1000;
 
+// Plain reads: a process can end while its files are read (the read then
+// fails with ESRCH), which a stream would raise as an exception.
 bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out.clear();
+  char buf[4096];
+  bool ok = true;
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 std::string ReadLink(const std::string& path) {
