@@ -322,7 +322,12 @@ AviClip ReadAviClipFile(const std::string& path) {
   if (size < 0 || size > kAviMaxFileBytes) Damaged("file too large");
   in.seekg(0);
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) Damaged("cannot read " + resolved);
+  try {
+    // A read error of the medium comes out of the stream as an exception.
+    if (!in.read(bytes.data(), size)) Damaged("cannot read " + resolved);
+  } catch (const std::ios_base::failure&) {
+    Damaged("cannot read " + resolved);
+  }
   return ReadAviClip(bytes);
 }
 
