@@ -15,8 +15,14 @@ namespace {
 // Nine blanks, "ABCDEF", three blanks, "SN", five blanks, "W".
 constexpr const char* kLetterTable = "         ABCDEF   SN     W";
 
-std::string Found(const std::string& path) {
-  return ResolvePath(path);
+// The slots themselves, with error 9 for a number outside the table.
+jet::Database& DatabaseSlot(int n) {
+  if (n < 0 || n >= kDatabaseSlots) throw RuntimeError(err::kSubscript);
+  return Db().Databases[static_cast<std::size_t>(n)];
+}
+jet::Recordset& RecordsetSlot(int slot) {
+  if (slot < 0 || slot >= kRecordsetSlots) throw RuntimeError(err::kSubscript);
+  return Db().Recordsets[static_cast<std::size_t>(slot)];
 }
 
 }  // namespace
@@ -62,14 +68,14 @@ std::string ConnectText(const std::string& password) {
 }
 
 std::string WorkgroupFilePath() {
-  return Found(Run().AppDir + "/" + kWorkgroupFileName);
+  return ResolvePath(Run().AppDir + "/" + kWorkgroupFileName);
 }
 std::string SystemDatabaseFilePath() {
-  return Found(Run().AppDir + "/" + kSystemDatabaseFileName);
+  return ResolvePath(Run().AppDir + "/" + kSystemDatabaseFileName);
 }
 
 long StartWorkspace(std::string& msg) {
-  if (FileExists(WorkgroupFilePath())) jet::DBEngine().SetSystemDB(WorkgroupFilePath());
+  if (const std::string workgroup = WorkgroupFilePath(); FileExists(workgroup)) jet::DBEngine().SetSystemDB(workgroup);
   try {
     Db().Workspace = jet::DBEngine().CreateWorkspace(kWorkspaceName, kWorkgroupUser, TheSecrets().WorkgroupPassword);
     return 0;
@@ -81,7 +87,7 @@ long StartWorkspace(std::string& msg) {
 
 long StartDatabaseSession(std::string& msg) {
   if (const long erc = StartWorkspace(msg)) return erc;
-  if (FileExists(SystemDatabaseFilePath())) Run().SystemDbPath = SystemDatabaseFilePath();
+  if (const std::string system = SystemDatabaseFilePath(); FileExists(system)) Run().SystemDbPath = system;
   return OpenSystemDatabase(msg);
 }
 
@@ -105,8 +111,7 @@ void OpenDatabaseByNo(const std::string& path, int n, bool exclusive, bool readO
     const std::string password = Dpwd(DatabaseLetter(n));
     LdbWait(path);  // its answer does not matter: the open is tried in any case
     jet::Database db = Db().Workspace.OpenDatabase(path, exclusive, readOnly, ConnectText(password));
-    if (n < 0 || n >= kDatabaseSlots) throw RuntimeError(err::kSubscript);  // the slot, after the open
-    Db().Databases[static_cast<std::size_t>(n)] = db;
+    DatabaseSlot(n) = db;  // the slot, after the open
   } catch (const RuntimeError& x) {
     e.FailAlways(x.Number(), x.Description());
   }
@@ -132,37 +137,32 @@ int MoveFirstByNo(int slot) {
 }
 
 jet::Database& DatabaseAt(int n) {
-  if (n < 0 || n >= kDatabaseSlots) throw RuntimeError(err::kSubscript);
-  auto& db = Db().Databases[static_cast<std::size_t>(n)];
+  auto& db = DatabaseSlot(n);
   if (!db.IsSet()) throw RuntimeError(err::kObjectNotSet);
   return db;
 }
 
 jet::Recordset& RecordsetAt(int slot) {
-  if (slot < 0 || slot >= kRecordsetSlots) throw RuntimeError(err::kSubscript);
-  auto& rs = Db().Recordsets[static_cast<std::size_t>(slot)];
+  auto& rs = RecordsetSlot(slot);
   if (!rs.IsSet()) throw RuntimeError(err::kObjectNotSet);
   return rs;
 }
 
 jet::Recordset& OpenTableInSlot(int rsSlot, int dbSlot, const std::string& table, const std::string& index) {
-  if (rsSlot < 0 || rsSlot >= kRecordsetSlots) throw RuntimeError(err::kSubscript);
-  auto& rs = Db().Recordsets[static_cast<std::size_t>(rsSlot)];
+  auto& rs = RecordsetSlot(rsSlot);
   rs = DatabaseAt(dbSlot).OpenRecordset(table);
   if (!index.empty()) rs.SetIndex(index);
   return rs;
 }
 
 void ReleaseRecordset(int slot) {
-  if (slot < 0 || slot >= kRecordsetSlots) throw RuntimeError(err::kSubscript);
-  auto& rs = Db().Recordsets[static_cast<std::size_t>(slot)];
+  auto& rs = RecordsetSlot(slot);
   if (rs.IsOpen()) rs.Close();
   rs = jet::Recordset();
 }
 
 void ReleaseDatabase(int n) {
-  if (n < 0 || n >= kDatabaseSlots) throw RuntimeError(err::kSubscript);
-  auto& db = Db().Databases[static_cast<std::size_t>(n)];
+  auto& db = DatabaseSlot(n);
   if (db.IsOpen()) db.Close();
   db = jet::Database();
 }
