@@ -35,18 +35,7 @@ void Run(sqlite3* db, const std::string& sql, const std::vector<Value>& params =
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
   if (rc == SQLITE_OK) {
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const Value& v = params[i];
-      const int n = static_cast<int>(i + 1);
-      if (v.IsNull() || v.IsEmpty())
-        sqlite3_bind_null(stmt, n);
-      else if (v.GetKind() == Value::Kind::Integer)
-        sqlite3_bind_int64(stmt, n, v.RawInteger());
-      else if (v.GetKind() == Value::Kind::Double || v.GetKind() == Value::Kind::Date)
-        sqlite3_bind_double(stmt, n, v.RawDouble());
-      else
-        sqlite3_bind_text(stmt, n, v.RawText().c_str(), -1, SQLITE_TRANSIENT);
-    }
+    for (std::size_t i = 0; i < params.size(); ++i) BindValue(stmt, static_cast<int>(i + 1), params[i]);
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }

@@ -183,30 +183,7 @@ struct UserStatement {
       Finish();
       Raise(jerr::kInvalidArgument);
     }
-    for (int i = 0; i < wanted; ++i) {
-      const Value& v = params[static_cast<std::size_t>(i)];
-      const int n = i + 1;
-      switch (v.GetKind()) {
-        case Value::Kind::Empty:
-        case Value::Kind::Null:
-          sqlite3_bind_null(stmt, n);
-          break;
-        case Value::Kind::Boolean:
-        case Value::Kind::Integer:
-          sqlite3_bind_int64(stmt, n, v.RawInteger());
-          break;
-        case Value::Kind::Double:
-        case Value::Kind::Date:
-          sqlite3_bind_double(stmt, n, v.RawDouble());
-          break;
-        case Value::Kind::Text:
-          sqlite3_bind_text(stmt, n, v.RawText().data(), static_cast<int>(v.RawText().size()), SQLITE_TRANSIENT);
-          break;
-        case Value::Kind::Binary:
-          sqlite3_bind_blob(stmt, n, v.RawText().data(), static_cast<int>(v.RawText().size()), SQLITE_TRANSIENT);
-          break;
-      }
-    }
+    for (int i = 0; i < wanted; ++i) detail::BindValue(stmt, i + 1, params[static_cast<std::size_t>(i)]);
   }
   void Finish() {
     d.authorizing = false;

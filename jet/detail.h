@@ -110,6 +110,9 @@ struct DatabaseImpl {
   void Changed() { ++generation; }
 };
 
+// Binds a value by its kind (Empty and Null as Null, Binary as a blob).
+void BindValue(sqlite3_stmt* stmt, int i, const Value& v);
+
 // A prepared statement in use; taken from the cache and reset when done.
 class Stmt {
  public:

@@ -136,23 +136,31 @@ Stmt::~Stmt() {
     sqlite3_finalize(stmt_);
 }
 
-Stmt& Stmt::Bind(int i, const Value& v) {
+void BindValue(sqlite3_stmt* stmt, int i, const Value& v) {
   switch (v.GetKind()) {
     case Value::Kind::Empty:
     case Value::Kind::Null:
-      return BindNull(i);
+      sqlite3_bind_null(stmt, i);
+      break;
     case Value::Kind::Boolean:
     case Value::Kind::Integer:
-      return BindInt(i, v.RawInteger());
+      sqlite3_bind_int64(stmt, i, v.RawInteger());
+      break;
     case Value::Kind::Double:
     case Value::Kind::Date:
-      return BindDouble(i, v.RawDouble());
+      sqlite3_bind_double(stmt, i, v.RawDouble());
+      break;
     case Value::Kind::Text:
-      return BindText(i, v.RawText());
+      sqlite3_bind_text(stmt, i, v.RawText().data(), static_cast<int>(v.RawText().size()), SQLITE_TRANSIENT);
+      break;
     case Value::Kind::Binary:
-      sqlite3_bind_blob(stmt_, i, v.RawText().data(), static_cast<int>(v.RawText().size()), SQLITE_TRANSIENT);
-      return *this;
+      sqlite3_bind_blob(stmt, i, v.RawText().data(), static_cast<int>(v.RawText().size()), SQLITE_TRANSIENT);
+      break;
   }
+}
+
+Stmt& Stmt::Bind(int i, const Value& v) {
+  BindValue(stmt_, i, v);
   return *this;
 }
 
