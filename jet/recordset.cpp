@@ -268,7 +268,7 @@ struct RecordsetImpl {
     if (at == At::None) Raise(jerr::kNoCurrentRecord);
     if (at == At::Bof || at == At::Eof) {
       // From before the start forward (or after the end back) to the first (last) row.
-      if (!ToEnd(forward)) return;
+      ToEnd(forward);
       return;
     }
     if (at == At::Row) {
@@ -287,7 +287,7 @@ struct RecordsetImpl {
     batch = std::min(batch * 2, 512);
     auto got = Fetch(Beyond(vals, &rowid, forward, false), forward, batch);
     if (got.empty()) {
-      last = at == At::Row ? rows[pos] : last;
+      if (at == At::Row) last = rows[pos];
       rows.clear();
       at = forward ? At::Eof : At::Bof;
       eof = forward;
