@@ -35,7 +35,6 @@ void NotAppended(bool appended) {
 std::string ColumnSql(const ColumnInfo& c, const std::string& collation) {
   const std::string q = Quote(c.name);
   std::string sql = q + " ";
-  std::vector<std::string> checks;
   auto check = [&](const std::string& kind, const std::string& expr) {
     sql += " CONSTRAINT " + Quote(kind + c.name) + " CHECK(" + expr + ")";
   };
@@ -131,7 +130,14 @@ void ResolveIndex(IndexInfo& ix, const std::vector<ColumnInfo>& columns) {
   }
 }
 
-IndexInfo InfoOf(const IndexData& d) {
+std::vector<ColumnInfo> ColumnsOf(const TableDefData& t) {
+  std::vector<ColumnInfo> columns;
+  for (const auto& f : t.fields) columns.push_back(f->info);
+  return columns;
+}
+
+// The index as it is built on table: checked against its columns, with its SQL name.
+IndexInfo InfoOf(const IndexData& d, const std::vector<ColumnInfo>& columns, const std::string& table) {
   IndexInfo ix = d.info;
   ix.columns.clear();
   for (const auto& f : d.fields) {
@@ -140,6 +146,8 @@ IndexInfo InfoOf(const IndexData& d) {
     c.descending = f->descending || (f->info.attributes & dbDescending);
     ix.columns.push_back(c);
   }
+  ResolveIndex(ix, columns);
+  ix.sqlName = table + "!" + ix.name;
   return ix;
 }
 
@@ -464,11 +472,7 @@ void TableDef::AppendIndex(const Index& index) {
   }
   // On a table of the database: built and recorded at once.
   auto& d = *t.db;
-  std::vector<ColumnInfo> columns;
-  for (const auto& f : t.fields) columns.push_back(f->info);
-  IndexInfo ix = InfoOf(*copy);
-  ResolveIndex(ix, columns);
-  ix.sqlName = t.name + "!" + ix.name;
+  const IndexInfo ix = InfoOf(*copy, ColumnsOf(t), t.name);
   Change change(d);
   d.Exec(IndexSql(ix, t.name));
   WriteIndexCatalog(d, t.name, ix, static_cast<int>(t.indexes.size()));
@@ -530,15 +534,9 @@ void Database::AppendTableDef(TableDef& table) {
     if (!s.Step() || !d.identity->IsMember(s.Text(0))) Raise(jerr::kNoPermission, t.name);
   }
 
-  std::vector<ColumnInfo> columns;
-  for (const auto& f : t.fields) columns.push_back(f->info);
+  const std::vector<ColumnInfo> columns = ColumnsOf(t);
   std::vector<IndexInfo> indexes;
-  for (const auto& x : t.indexes) {
-    IndexInfo ix = InfoOf(*x);
-    ResolveIndex(ix, columns);
-    ix.sqlName = t.name + "!" + ix.name;
-    indexes.push_back(ix);
-  }
+  for (const auto& x : t.indexes) indexes.push_back(InfoOf(*x, columns, t.name));
 
   std::string sql = "CREATE TABLE " + Quote(t.name) + " (";
   for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + ColumnSql(columns[i], d.collation);
