@@ -47,6 +47,13 @@ std::string Padded(const std::string& text, std::size_t size) {
   return out;
 }
 
+// Whether the open file fd is still the file that path names.
+bool IsFileAt(int fd, const std::string& path) {
+  struct stat a {
+  }, b{};
+  return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Opens (or creates) the lock file and takes a shared lock on it; a file that
 // its last user removed meanwhile is made again.
 void OpenLdb(FileHold::Entry& e, const std::string& userName) {
@@ -57,9 +64,7 @@ void OpenLdb(FileHold::Entry& e, const std::string& userName) {
       close(fd);
       return;
     }
-    struct stat a {
-    }, b{};
-    if (fstat(fd, &a) == 0 && stat(e.ldbPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+    if (IsFileAt(fd, e.ldbPath)) {
       char host[64] = {};
       gethostname(host, sizeof host - 1);
       const std::string entry = Padded(host, 32) + Padded(ToCp932(userName), 32);
@@ -79,10 +84,7 @@ void OpenLdb(FileHold::Entry& e, const std::string& userName) {
 void CloseLdb(FileHold::Entry& e) {
   if (e.ldbFd < 0) return;
   if (flock(e.ldbFd, LOCK_EX | LOCK_NB) == 0) {
-    struct stat a {
-    }, b{};
-    if (fstat(e.ldbFd, &a) == 0 && stat(e.ldbPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-      unlink(e.ldbPath.c_str());
+    if (IsFileAt(e.ldbFd, e.ldbPath)) unlink(e.ldbPath.c_str());
   }
   close(e.ldbFd);
   e.ldbFd = -1;
