@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "tests/support/fake_clock.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,35 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the life of the guard.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvGuard() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 class Files : public ::testing::Test {
  protected:
   test::TempDir dir;
   test::ScriptedDialogs dialogs;
-  EnvGuard desktop{"QXD_DESKTOP_DIR", dir / "Desktop"};
-  EnvGuard appData{"QXD_COMMON_APPDATA_DIR", dir / "share/"};
-  EnvGuard programs{"QXD_PROGRAMS_DIR", dir / "opt"};
+  test::ScopedEnv desktop{"QXD_DESKTOP_DIR", (dir / "Desktop").c_str()};
+  test::ScopedEnv appData{"QXD_COMMON_APPDATA_DIR", (dir / "share/").c_str()};
+  test::ScopedEnv programs{"QXD_PROGRAMS_DIR", (dir / "opt").c_str()};
 };
 
 TEST_F(Files, SpecialFolders) {
@@ -68,7 +45,7 @@ TEST_F(Files, SpecialFolders) {
   EXPECT_FALSE(fs::exists(dir / "Desktop"));
   EXPECT_TRUE(dialogs.boxes.empty());
 
-  EnvGuard unset{"QXD_PROGRAMS_DIR", std::nullopt};
+  test::ScopedEnv unset{"QXD_PROGRAMS_DIR", nullptr};
   EXPECT_EQ(SpecialFolderPath(38), "/opt");
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
+
 namespace qxd::test {
 
 // Polls cond every 10 ms of real time; true once it holds, false after ms.
@@ -18,19 +20,5 @@ void CopySleep(const std::string& path);
 
 // The state letter of a process ('R', 'S', 'Z', ...), 0 when it has gone.
 char ProcState(long pid);
-
-// Sets or removes an environment variable for the life of the guard.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 }  // namespace qxd::test
