@@ -203,8 +203,7 @@ int Run(const Options& o, std::ostream& out) {
   jet::Workspace ws = jet::DBEngine().CreateWorkspace("qxdb", access.user, access.userPassword);
   auto open = [&] {
     Need(o, 1, "FILE");
-    return ws.OpenDatabase(o.positional[1], o.exclusive, o.readOnly,
-                           access.password.empty() ? std::string() : ";PWD=" + access.password + ";");
+    return ws.OpenDatabase(o.positional[1], o.exclusive, o.readOnly, ConnectText(access.password));
   };
   if (cmd == "create-system") {
     Need(o, 1, "FILE");

@@ -96,7 +96,7 @@ class DbTest : public ::testing::Test {
   }
 
   std::string Pwd(char letter) const { return TheSecrets().DbPassword.at(letter); }
-  std::string Connect(char letter) const { return ";PWD=" + Pwd(letter) + ";"; }
+  std::string Connect(char letter) const { return ConnectText(Pwd(letter)); }
 
   // The session as start-up makes it.
   void StartSession() {
