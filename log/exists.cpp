@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "log/text_file.h"
 #include "platform/paths.h"
 
 namespace qxd {
@@ -16,8 +17,7 @@ bool Listable(const std::string& folder, const struct dirent* e, Kind kind) {
   if (name.empty() || name[0] == '.') return false;  // hidden entries are not listed
   if (kind == Kind::Any) return true;
   struct stat st;
-  const std::string full = folder == "/" ? "/" + name : folder + "/" + name;
-  return stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(PathIn(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A listing of the entries of folder whose names match pattern ("" lists all).

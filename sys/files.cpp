@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "log/exists.h"
+#include "log/text_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -47,7 +48,7 @@ long CreateLevels(const std::string& path) {
   const std::string s = SlashPath(path);
   std::string level = !s.empty() && s[0] == '/' ? "/" : "";
   for (const std::string& p : PathComponents(s)) {
-    level = level.empty() ? p : (level.back() == '/' ? level + p : level + "/" + p);
+    level = PathIn(level, p);
     // An existing folder of another case is the level (as Windows would find it).
     std::string resolved;
     if (ResolvePath(level, resolved) == Lookup::Found) level = resolved;
