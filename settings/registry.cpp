@@ -206,22 +206,15 @@ bool RegistryPut(FormGeometry* form, const std::string& section, const std::stri
         break;
       case Section::Form: {
         FormGeometry& f = RequireForm(form);
-        int state = f.WindowState();
-        if (state == kWindowNormal) {
-          if (n == 0)
-            value = std::to_string(state);
-          else if (n >= 1 && n <= 4)
-            value = FormEdgeText(f, n);
-          else
-            ReportUnexpectedSelect("qxdmodu", 17, "registryput", "i", std::to_string(n));
-        } else if (n == 0) {
+        const int state = f.WindowState();
+        const bool normal = state == kWindowNormal;
+        if (n == 0)
           value = std::to_string(state);
-        } else if (n >= 1 && n <= 4) {
+        else if (n >= 1 && n <= 4)
           // Minimised or maximised: the size and position of the normal state stay as stored.
-          value = GetSetting(Run().SettingsAppName, section, key, "");
-        } else {
-          ReportUnexpectedSelect("qxdmodu", 16, "registryput", "i", std::to_string(n));
-        }
+          value = normal ? FormEdgeText(f, n) : GetSetting(Run().SettingsAppName, section, key, "");
+        else
+          ReportUnexpectedSelect("qxdmodu", normal ? 17 : 16, "registryput", "i", std::to_string(n));
         break;
       }
       case Section::Unknown:
