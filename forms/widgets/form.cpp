@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 #include "forms/fonts.h"
@@ -30,11 +29,6 @@ void Remove(Form* form) {
 }
 
 constexpr long kInvalidPropertyValue = 380;
-
-int ToPixels(double twips, double twipsPerPixel) {
-  double px = std::round(twips / twipsPerPixel);
-  return static_cast<int>(std::clamp(px, -16777215.0, 16777215.0));
-}
 
 }  // namespace
 
@@ -226,7 +220,7 @@ void Form::SetHeight(double twips) {
   const Frame nc = NonClient();
   const ScreenInfo s = TheScreen().Query();
   const int maxOuter = s.heightPx + 2 * nc.bottom;
-  const int outer = std::clamp(ToPixels(twips, TwipsPerPixelY()), nc.top + nc.bottom, maxOuter);
+  const int outer = std::clamp(TwipsToPixelsY(twips), nc.top + nc.bottom, maxOuter);
   QRect r = CurrentRect();
   r.setHeight(outer - nc.top - nc.bottom);
   SetClientRect(r);
@@ -236,7 +230,7 @@ void Form::SetWidth(double twips) {
   const Frame nc = NonClient();
   const ScreenInfo s = TheScreen().Query();
   const int maxOuter = s.widthPx + nc.left + nc.right;
-  const int outer = std::clamp(ToPixels(twips, TwipsPerPixelX()), nc.left + nc.right, maxOuter);
+  const int outer = std::clamp(TwipsToPixelsX(twips), nc.left + nc.right, maxOuter);
   QRect r = CurrentRect();
   r.setWidth(outer - nc.left - nc.right);
   SetClientRect(r);
@@ -244,13 +238,13 @@ void Form::SetWidth(double twips) {
 
 void Form::SetTop(double twips) {
   QRect r = CurrentRect();
-  r.moveTop(ToPixels(twips, TwipsPerPixelY()) + NonClient().top);
+  r.moveTop(TwipsToPixelsY(twips) + NonClient().top);
   SetClientRect(r);
 }
 
 void Form::SetLeft(double twips) {
   QRect r = CurrentRect();
-  r.moveLeft(ToPixels(twips, TwipsPerPixelX()) + NonClient().left);
+  r.moveLeft(TwipsToPixelsX(twips) + NonClient().left);
   SetClientRect(r);
 }
 
