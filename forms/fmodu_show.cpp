@@ -70,7 +70,8 @@ Label& NextLabel(FModu& form, int& labels) {
   return l;
 }
 
-void PlaceHeading(FModu& form, int& labels, const std::string& text, Cursor& c) {
+// A message line or a heading: a label of its own row.
+void PlaceLabel(FModu& form, int& labels, const std::string& text, Cursor& c) {
   Label& l = NextLabel(form, labels);
   l.SetHeight(c.H);
   l.SetWidth(c.WidthOf(text));
@@ -98,7 +99,7 @@ Placed PlaceKind(FModu& form, ControlArray<T>& array, const std::string& list, i
   T* last = &array(0);
   for (std::string item : Items(list)) {
     if (kHeadings && !item.empty() && item[0] == '_') {
-      PlaceHeading(form, labels, item.substr(1), c);
+      PlaceLabel(form, labels, item.substr(1), c);
       continue;
     }
     const int k = placed.count;
@@ -163,19 +164,8 @@ void FModuBuild(FModu& form, const FModuRequest& r) {
 
   // 4. The message, one label per line.
   int labels = 0;
-  if (!r.message.empty()) {
-    form.lbl(0).SetHeight(c.H);
-    for (const std::string& line : Items(r.message)) {
-      Label& l = NextLabel(form, labels);
-      l.SetWidth(c.WidthOf(line));
-      l.SetTop(c.y);
-      l.SetLeft(c.x);
-      l.SetCaption(RTrim(line));
-      l.SetVisible(true);
-      c.y = Checked(c.y + l.Height() + c.v);
-      c.Extend(l);
-    }
-  }
+  if (!r.message.empty())
+    for (const std::string& line : Items(r.message)) PlaceLabel(form, labels, line, c);
 
   // 5 and 6. Text boxes, options, check boxes, buttons.
   const Mode textMode = SplitMode(r.textMode), optionMode = SplitMode(r.optionMode),
