@@ -84,7 +84,9 @@ QImage DrawDialog(int size) {
   });
 }
 
-QIcon Build(QImage (*draw)(int)) {
+// The icon of the pictures draw(size) makes at 16 and 32 pixels.
+template <typename Draw>
+QIcon Build(Draw draw) {
   QIcon icon;
   for (int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(draw(size)));
   return icon;
@@ -120,8 +122,7 @@ QIcon IconResource(int number) {
   static std::map<int, QIcon> cache;
   auto it = cache.find(number);
   if (it != cache.end()) return it->second;
-  QIcon icon;
-  for (int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(IconResourceImage(number, size)));
+  QIcon icon = Build([number](int size) { return IconResourceImage(number, size); });
   cache[number] = icon;
   return icon;
 }
