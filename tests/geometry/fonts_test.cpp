@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <cstdlib>
 
 #include "forms/widgets/animation.h"
 #include "forms/widgets/check_box.h"
@@ -23,26 +22,21 @@
 #include "log/run_state.h"
 #include "settings/fonts.h"
 #include "settings/user_settings.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/temp_dir.h"
+#include "tests/settings/settings_fixture.h"
 
 namespace qxd {
 namespace {
 
-class FontsTest : public ::testing::Test {
+class FontsTest : public test::SettingsTest {
  protected:
   void SetUp() override {
-    setenv("QXD_USER_HIVE", (dir / "user.db").c_str(), 1);
-    ResetRunState();
+    SettingsTest::SetUp();
     ResetFontSettings();
   }
   void TearDown() override {
-    unsetenv("QXD_USER_HIVE");
     ResetFontSettings();
-    ResetRunState();
+    SettingsTest::TearDown();
   }
-  test::TempDir dir;
-  test::ScriptedDialogs dialogs;
 };
 
 // A form with one of each kind, some on a panel.
