@@ -110,12 +110,6 @@ void DatabaseImpl::Close() {
   hold.reset();  // only after the connection is gone
 }
 
-bool DatabaseImpl::IsSystemName(const std::string& table) const {
-  for (const auto& t : SystemTables())
-    if (SameName(t, table)) return true;
-  return false;
-}
-
 void DatabaseImpl::Exec(const std::string& sql) {
   CheckOpen();
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);

@@ -100,7 +100,6 @@ struct DatabaseImpl {
   void CheckOpen() const;      // 3420 once closed
   void CheckWritable() const;  // 3027 when read-only
   void Close();
-  bool IsSystemName(const std::string& table) const;
 
   // Runs a statement without results (internal SQL only).
   void Exec(const std::string& sql);
@@ -125,7 +124,6 @@ class Stmt {
   Stmt& BindText(int i, const std::string& s);
   Stmt& BindInt(int i, long long n);
   Stmt& BindDouble(int i, double d);
-  Stmt& BindNull(int i);
   // true while a row is there; false at the end. Errors are raised as engine errors.
   bool Step();
   void Run() {
@@ -133,8 +131,6 @@ class Stmt {
     }
   }
 
-  int Columns() const;
-  bool IsNull(int i) const;
   long long Int(int i) const;
   double Double(int i) const;
   std::string Text(int i) const;
@@ -142,7 +138,6 @@ class Stmt {
   Value Get(int i, int fieldType) const;
   // The column by its storage class.
   Value Raw(int i) const;
-  sqlite3_stmt* Handle() const { return stmt_; }
 
  private:
   DatabaseImpl& d_;

@@ -176,10 +176,6 @@ Stmt& Stmt::BindDouble(int i, double x) {
   sqlite3_bind_double(stmt_, i, x);
   return *this;
 }
-Stmt& Stmt::BindNull(int i) {
-  sqlite3_bind_null(stmt_, i);
-  return *this;
-}
 
 bool Stmt::Step() {
   const int rc = sqlite3_step(stmt_);
@@ -188,12 +184,6 @@ bool Stmt::Step() {
   RaiseSql(d_, rc);
 }
 
-int Stmt::Columns() const {
-  return sqlite3_column_count(stmt_);
-}
-bool Stmt::IsNull(int i) const {
-  return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
-}
 long long Stmt::Int(int i) const {
   return sqlite3_column_int64(stmt_, i);
 }
