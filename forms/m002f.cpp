@@ -438,7 +438,7 @@ void M002F::OkAction() {
   Unload();
 }
 
-bool M002F::StartDetailFromOk(int digit, int folderIndex) {
+void M002F::StartDetailFromOk(int digit, int folderIndex) {
   const std::string parameter = "c" + Str(digit);
   const std::string folder = prpDir(folderIndex);
   TraceLog(",[M002F_VSEBtn_MouseUp_Shosai]Screen.MousePointer=11");
@@ -455,13 +455,12 @@ bool M002F::StartDetailFromOk(int digit, int folderIndex) {
     result = ShellOpen(QxsPath(), parameter + " " + folder, show_state::kNormal);
     if (result < 32) {
       MessageStep(1, "No." + Str(result) + "：\r詳細設定の起動に失敗しました。\r少し間をあけてから、再度実行してください。");
-      return false;
+      return;
     }
   }
   mintsho = static_cast<short>(-(digit + 1));
   SetTimerEnabled(*Timer1, true);
   Timer1_Timer();
-  return true;
 }
 
 long M002F::WriteMainteKey(int key, const std::string& value) {

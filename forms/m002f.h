@@ -105,8 +105,8 @@ class M002F : public Form {
   // The OK action (the mouse-up of VSEBtn(0)).
   void OkAction();
   void DetailButton(int index);
-  // The detail-settings start of the OK action; true when it started.
-  bool StartDetailFromOk(int digit, int folderIndex);
+  // The detail-settings start of the OK action.
+  void StartDetailFromOk(int digit, int folderIndex);
   // Sets Aw(key) to value and writes key of section "Mainte" without a
   // message; the error code of the write.
   long WriteMainteKey(int key, const std::string& value);
