@@ -6,6 +6,7 @@
 #include "settings/hive.h"
 #include "settings/hive_locations.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace qxd::test {
 namespace {
@@ -59,20 +60,16 @@ TEST_F(UserSettingsTest, EmptyNamesAndDamagedHivesAreRuntimeErrors) {
 }
 
 TEST_F(UserSettingsTest, DefaultHiveLocations) {
-  unsetenv("QXD_USER_HIVE");
-  unsetenv("QXD_MACHINE_HIVE");
-  std::string oldXdg = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
-  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
-  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+  ScopedEnv noUserHive{"QXD_USER_HIVE", nullptr};
+  ScopedEnv noMachineHive{"QXD_MACHINE_HIVE", nullptr};
+  ScopedEnv xdg{"XDG_CONFIG_HOME", "/xdg/config"};
   EXPECT_EQ(UserHivePath(), "/xdg/config/tallyra/user-hive.db");
-  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
-  setenv("HOME", "/home/someone", 1);
+  ScopedEnv relativeXdg{"XDG_CONFIG_HOME", "relative"};  // not absolute: ignored
+  ScopedEnv home{"HOME", "/home/someone"};
   EXPECT_EQ(UserHivePath(), "/home/someone/.config/tallyra/user-hive.db");
   EXPECT_EQ(MachineHivePath(), "/etc/tallyra/machine-hive.db");
-  setenv("QXD_MACHINE_HIVE", "/m.db", 1);
+  ScopedEnv givenMachineHive{"QXD_MACHINE_HIVE", "/m.db"};
   EXPECT_EQ(MachineHivePath(), "/m.db");
-  if (oldXdg.empty()) unsetenv("XDG_CONFIG_HOME"); else setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
-  setenv("HOME", oldHome.c_str(), 1);
 }
 
 }  // namespace
