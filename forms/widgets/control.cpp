@@ -124,10 +124,6 @@ Control* AsControl(QWidget* widget) {
   return dynamic_cast<Control*>(widget);
 }
 
-}  // namespace qxd
-
-namespace qxd {
-
 QString CaptionText(const std::string& caption) {
   QString text = QString::fromStdString(caption);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -86,10 +86,6 @@ class Control {
 // The control a widget stands for (null for a widget that is no control).
 Control* AsControl(QWidget* widget);
 
-}  // namespace qxd
-
-namespace qxd {
-
 // A caption as the widget shows it: a carriage return (alone or before a line
 // feed) breaks the line.
 QString CaptionText(const std::string& caption);
