@@ -1,10 +1,7 @@
 // Opening and creating databases, statements and transactions.
 #include "jet/database.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cmath>
 
 #include "jet/catalog.h"
 #include "jet/collation.h"

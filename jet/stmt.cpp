@@ -1,7 +1,5 @@
 // Prepared statements, savepoints and the translation of SQLite's results into
 // the engine's errors.
-#include <cstring>
-
 #include "jet/constants.h"
 #include "jet/detail.h"
 #include "jet/errors.h"

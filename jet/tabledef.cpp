@@ -2,8 +2,6 @@
 // their fields, indexes and rights.
 #include "jet/tabledef.h"
 
-#include <algorithm>
-
 #include "jet/catalog.h"
 #include "jet/constants.h"
 #include "jet/database.h"

@@ -2,8 +2,6 @@
 // an SQLite file of its own.
 #include <sqlite3.h>
 
-#include <algorithm>
-
 #include "jet/constants.h"
 #include "jet/detail.h"
 #include "jet/engine.h"
