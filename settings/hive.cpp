@@ -267,7 +267,7 @@ void Hive::WriteText(const std::string& key, const std::string& name, const std:
   HiveValue v;
   v.name = name;
   v.text = text;
-  Write(key, name, v);
+  Write(key, v);
 }
 
 void Hive::WriteNumber(const std::string& key, const std::string& name, std::uint32_t number) {
@@ -275,7 +275,7 @@ void Hive::WriteNumber(const std::string& key, const std::string& name, std::uin
   v.name = name;
   v.kind = HiveKind::Number;
   v.number = number;
-  Write(key, name, v);
+  Write(key, v);
 }
 
 namespace {
@@ -301,7 +301,7 @@ std::string EnsureKey(sqlite3* db, const std::string& path, const std::string& n
 
 }  // namespace
 
-void Hive::Write(const std::string& key, const std::string& name, const HiveValue& value) {
+void Hive::Write(const std::string& key, const HiveValue& value) {
   RequireWritable();
   std::string k = NormalizeKeyPath(key);
   if (k.empty()) throw RuntimeError(err::kInvalidCall, "値はキーの下にだけ書き込めます。 (" + path_ + ")");
@@ -310,7 +310,7 @@ void Hive::Write(const std::string& key, const std::string& name, const HiveValu
   Stmt s(db_, path_,
          "INSERT INTO hive_values(key, folded, name, kind, data) VALUES(?, ?, ?, ?, ?) "
          "ON CONFLICT(key, folded) DO UPDATE SET kind = excluded.kind, data = excluded.data");
-  s.Bind(1, folded).Bind(2, Fold(name)).Bind(3, name).Bind(4, static_cast<long long>(value.kind));
+  s.Bind(1, folded).Bind(2, Fold(value.name)).Bind(3, value.name).Bind(4, static_cast<long long>(value.kind));
   if (value.kind == HiveKind::Number)
     s.Bind(5, static_cast<long long>(value.number));
   else

@@ -78,7 +78,7 @@ class Hive {
   std::string KeySpelling(const std::string& key);
 
  private:
-  void Write(const std::string& key, const std::string& name, const HiveValue& value);
+  void Write(const std::string& key, const HiveValue& value);  // value.name names the value
   void RequireWritable() const;
   bool Ready();  // false for a read-only hive without file or tables
 
