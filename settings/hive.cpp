@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -13,8 +12,6 @@
 namespace qxd {
 
 namespace {
-
-std::atomic<int> gBusyTimeoutMs{5000};
 
 [[noreturn]] void Throw(long number, const std::string& what, const std::string& path) {
   throw RuntimeError(number, what + " (" + path + ")");
@@ -170,9 +167,6 @@ constexpr const char* kDeleteKeysBelow =
 
 }  // namespace
 
-int HiveBusyTimeout() { return gBusyTimeoutMs.load(); }
-void SetHiveBusyTimeout(int ms) { gBusyTimeoutMs.store(ms < 0 ? 0 : ms); }
-
 std::string HiveValue::DataText() const { return kind == HiveKind::Number ? std::to_string(number) : text; }
 
 std::string NormalizeKeyPath(const std::string& path) {
@@ -210,7 +204,7 @@ Hive::Hive(std::string path, HiveOptions options) : path_(std::move(path)), opti
     ThrowSqlite(rc, path_);
   }
   try {
-    sqlite3_busy_timeout(db_, options_.busyTimeoutMs < 0 ? HiveBusyTimeout() : options_.busyTimeoutMs);
+    sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
     {
       // Also the first read of the file: a damaged one fails here.
       Stmt s(db_, path_,

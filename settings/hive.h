@@ -33,14 +33,10 @@ struct HiveValue {
 };
 
 struct HiveOptions {
-  bool readOnly = false;   // never creates or changes the file; a missing file reads as an empty hive
-  bool wal = true;         // write-ahead log; off gives a rollback journal (readers need no write access)
-  int busyTimeoutMs = -1;  // wait for other processes; -1 takes HiveBusyTimeout()
+  bool readOnly = false;     // never creates or changes the file; a missing file reads as an empty hive
+  bool wal = true;           // write-ahead log; off gives a rollback journal (readers need no write access)
+  int busyTimeoutMs = 5000;  // how long to wait for another process that holds the file
 };
-
-// How long an open hive waits for another process that holds it (default 5000 ms).
-int HiveBusyTimeout();
-void SetHiveBusyTimeout(int ms);
 
 // A key path with its separators "\" tidied: leading and trailing "\" removed.
 // An empty component inside ("A\\B") is an invalid argument (error 5).
