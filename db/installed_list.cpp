@@ -18,13 +18,11 @@ void CopyTable(const std::string& name) {
 
   for (const jet::Index& sourceIndex : from.Indexes()) {
     jet::Index index = to.CreateIndex(sourceIndex.Name());
-    for (const jet::Field& f : sourceIndex.Fields()) {
-      index.AppendField(index.CreateField(f.Name()));
-      index.SetPrimary(sourceIndex.Primary());
-      index.SetRequired(sourceIndex.Required());
-      index.SetUnique(sourceIndex.Unique());
-      index.SetIgnoreNulls(sourceIndex.IgnoreNulls());
-    }
+    for (const jet::Field& f : sourceIndex.Fields()) index.AppendField(index.CreateField(f.Name()));
+    index.SetPrimary(sourceIndex.Primary());
+    index.SetRequired(sourceIndex.Required());
+    index.SetUnique(sourceIndex.Unique());
+    index.SetIgnoreNulls(sourceIndex.IgnoreNulls());
     to.AppendIndex(index);
   }
   for (const jet::Field& f : from.Fields()) {
