@@ -364,7 +364,13 @@ void M002F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
   }
 }
 
+bool M002F::DetailSettingsUnderWay() {
+  if (TimerEnabled(*Timer1) || pausingBeforeNext_) return true;
+  return TimerEnabled(*Timer2) && !FindWindowByTitle(kDetailSettingsTitle);
+}
+
 void M002F::DetailButton(int index) {
+  if (DetailSettingsUnderWay()) return;
   TraceLog(",[M002F]VSEBtn_MouseUp(" + Str(index) + ")");
   TraceLog(",[M002F]詳細設定ボタン　レジストリクリア：Modw = 0");
   SaveQuietly("mainte", "Modw", "0");
@@ -399,6 +405,9 @@ void M002F::DetailButton(int index) {
 }
 
 void M002F::OkAction() {
+  // The replays of OK come when nothing is under way: the end watch replays
+  // after the pause, a forced restart stops the start watch first.
+  if (DetailSettingsUnderWay()) return;
   const int index = 0;
   TraceLog(",[M002F]VSEBtn_MouseUp(" + Str(index) + ")");
   if (!gMeinte) {

@@ -119,6 +119,11 @@ class M002F : public Form {
   std::string KindNameOfMintsho();
   // The supervision's give-up when the window never came.
   void SupervisionFailed();
+  // True while a detail-settings program started here has not shown its
+  // window yet, or has closed it and the end watch has not yet taken its end
+  // (including the pause before the next kind): a press of OK or of a detail
+  // button then would start a second program.
+  bool DetailSettingsUnderWay();
   // The box of a failed start watch, or of a run-time error in Timer1.
   void ShowTimer1Failure(const std::string& text);
   long SelectionWord();
@@ -128,6 +133,9 @@ class M002F : public Form {
   std::array<std::string, 6> mstrDir;
   // The error code of the last settings access of the running tick.
   long lastSettingsErc_ = 0;
+  // Set from the end of a detail-settings program started by OK until the
+  // replayed OK runs.
+  bool pausingBeforeNext_ = false;
 };
 
 }  // namespace qxd

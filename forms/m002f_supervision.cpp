@@ -158,10 +158,18 @@ void M002F::Timer2_Timer() {
     mintShoDone = static_cast<short>(mintShoDone | bit);
 
     if (mintsho < 0) {
-      QCoreApplication::processEvents();
-      // The user may have closed the form meanwhile: a closed form starts nothing.
-      if (!Loaded()) return;
-      TheClock().Sleep(3000);
+      {
+        // A press of OK meanwhile must not start the next kind ahead of the replay.
+        struct Pause {
+          bool& flag;
+          explicit Pause(bool& f) : flag(f) { flag = true; }
+          ~Pause() { flag = false; }
+        } pause(pausingBeforeNext_);
+        QCoreApplication::processEvents();
+        // The user may have closed the form meanwhile: a closed form starts nothing.
+        if (!Loaded()) return;
+        TheClock().Sleep(3000);
+      }
       gMeinte = true;
       TraceLog(",[M0002F]Timer2処理(" + TrueFalse(true) + ")");
       VSEBtn_MouseUp(0, 0, 0, 0, 0);

@@ -98,7 +98,7 @@ TEST_F(SupervisionTest, NoWindowInAnOrdinaryEditionGivesOneFailure) {
   EXPECT_TRUE(processes.terminated.empty());
   EXPECT_EQ(Starts().size(), 1u);
   EXPECT_TRUE(f.Loaded());
-  EXPECT_TRUE(f.isEnabled());
+  EXPECT_TRUE(f.Enabled());
 }
 
 TEST_F(SupervisionTest, CompanionEditionsRestartTenTimesThenPause) {
@@ -124,7 +124,7 @@ TEST_F(SupervisionTest, CompanionEditionsRestartTenTimesThenPause) {
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer1));
   EXPECT_EQ(f.mintCnt, 0);
   // Back in the selection view.
-  EXPECT_TRUE(f.isEnabled());
+  EXPECT_TRUE(f.Enabled());
   EXPECT_TRUE(f.Check0(0).Visible());
   EXPECT_FALSE(f.Animation1->Visible());
 
@@ -193,6 +193,52 @@ TEST_F(SupervisionTest, ACancelWhileTheEndWatchWaitsStopsTheReplay) {
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer1));
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer2));
   EXPECT_EQ(clock.SleptMs(), 0);
+}
+
+// A slow program: its window has not come when OK is pressed again, and the
+// next kind's has not come when the user presses OK in the pause before it.
+TEST_F(SupervisionTest, OkDoesNothingWhileADetailSettingsIsUnderWay) {
+  M002F& f = Make(1 | 2);
+  Ok();
+  Ok();  // the second click of a double click
+  f.VSEBtn_MouseUp(11, 1, 0, 5, 5);
+  EXPECT_EQ(Starts(), std::vector<std::string>{"c1 /data/0/"});
+  EXPECT_TRUE(dialogs.boxes.empty());
+
+  windows.Add(kDetailSettingsTitle);
+  f.Timer1_Timer();
+  ASSERT_TRUE(M002F::TimerEnabled(*f.Timer2));
+  // With the window open, OK names it as before.
+  Ok();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].box.text, "標準改訂の詳細設定が開いています。閉じてから再度実行してください。[10:M002F_Mup]");
+
+  // Closed, but the end watch has not taken its end yet: the program's
+  // detection word stays and nothing starts.
+  SaveSetting("QX", "mainte", "Modw", "5");
+  CloseDetailWindow("1");
+  Ok();
+  EXPECT_EQ(Starts().size(), 1u);
+  EXPECT_EQ(Setting("mainte", "Modw"), "5");
+
+  // During the pause before the next kind.
+  int pressed = 0;
+  clock.afterSleep = [&](FakeClock&) {
+    Ok();
+    ++pressed;
+  };
+  f.Timer2_Timer();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(Starts(), (std::vector<std::string>{"c1 /data/0/", "c2 /data/1/"}));
+  EXPECT_EQ(f.mintsho, -3);
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+
+  // The start watch's give-up ends the wait: OK starts again.
+  clock.afterSleep = nullptr;
+  SupervisionTest::TicksUntil(63);
+  ASSERT_FALSE(M002F::TimerEnabled(*f.Timer1));
+  Ok();
+  EXPECT_EQ(Starts().size(), 3u);
 }
 
 TEST_F(SupervisionTest, AnUnknownCompletionLeavesTheFormWaiting) {
@@ -269,7 +315,7 @@ TEST_F(SupervisionTest, RunTimeErrorsInsideTheTicks) {
   dialogs.SetMousePointer(11);
   f.Timer2_Timer();
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer2));
-  EXPECT_TRUE(f.isEnabled());
+  EXPECT_TRUE(f.Enabled());
   EXPECT_EQ(dialogs.pointers.back(), 0);
   ASSERT_EQ(dialogs.boxes.size(), 2u);
   EXPECT_EQ(dialogs.boxes[1].box.text, "53: " + description + "(m002f_2)");
