@@ -11,6 +11,7 @@
 #include "forms/fonts.h"
 #include "forms/icons.h"
 #include "forms/widgets/control.h"
+#include "forms/widgets/input_block.h"
 #include "forms/widgets/twips.h"
 #include "platform/error.h"
 #include "platform/screen.h"
@@ -47,6 +48,7 @@ Form::Form(const std::string& name) : QWidget(nullptr), name_(name) {
 }
 
 Form::~Form() {
+  BlockInput(this, false);
   if (loaded_) Remove(this);
   // The controls are deleted after this (by QWidget), and a control may still
   // signal then (a text box losing the focus); the handlers of the form that
@@ -325,6 +327,10 @@ void Form::closeEvent(QCloseEvent* event) {
   event->ignore();
   Unload();
 }
+
+bool Form::Enabled() const { return isEnabled() && !InputBlocked(this); }
+
+void Form::SetEnabled(bool enabled) { BlockInput(this, !enabled); }
 
 void Form::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

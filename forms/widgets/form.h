@@ -57,8 +57,9 @@ class Form : public QWidget, public LoadingForm {
   std::string Caption() const;
   void SetCaption(const std::string& caption);
   bool Visible() const { return isVisible(); }
-  bool Enabled() const { return isEnabled(); }
-  void SetEnabled(bool enabled) { setEnabled(enabled); }
+  // A disabled form takes no input but keeps its look (see input_block.h).
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
 
   void SetBorderStyle(BorderStyle style);
   BorderStyle GetBorderStyle() const { return borderStyle_; }

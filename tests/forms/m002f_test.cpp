@@ -1,6 +1,7 @@
 // The processing selection form: design, check-box rules, the buttons with the
 // message step, the OK action walking through the detail settings, the
 // activation with the automatic OK, and the views.
+#include <QImage>
 #include <QTest>
 
 #include "forms/m000f.h"
@@ -133,12 +134,15 @@ TEST_F(M002FTest, OkStartsThePendingDetailSettingsInOrder) {
   EXPECT_EQ(dialogs.pointers.back(), 11);
   EXPECT_EQ(Setting("mainte", "Modw"), "0");
 
-  // With standard revision done, the differential update is next, then the region data.
+  // With standard revision done, the differential update is next, then the region data
+  // (each once the start watch of the one before has ended).
   f.mintShoDone = 1;
+  f.SetTimerEnabled(*f.Timer1, false);
   Ok();
   EXPECT_EQ(Starts().back(), "c0 /data/2/");
   EXPECT_EQ(f.mintsho, -1);
   f.mintShoDone = 1 | 4;
+  f.SetTimerEnabled(*f.Timer1, false);
   Ok();
   EXPECT_EQ(Starts().back(), "c6 /data/5/");
   EXPECT_EQ(f.mintsho, -7);
@@ -225,6 +229,7 @@ TEST_F(M002FTest, DetailButtonStartsItsKindWithoutTickOrRetry) {
   }
 
   shell.Answer(0);
+  f.SetTimerEnabled(*f.Timer1, false);
   f.VSEBtn_KeyUp(11, vbkey::kSpace, 0);
   EXPECT_EQ(Starts().size(), 5u);  // not retried
   ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -334,7 +339,7 @@ TEST_F(M002FTest, ActivationWithAnAutomaticModePressesOk) {
     f.Show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(f.isActiveWindow());
-    EXPECT_FALSE(f.isEnabled());
+    EXPECT_FALSE(f.Enabled());
     EXPECT_EQ(Starts(), std::vector<std::string>{"c0 /data/2/"});
     f.Unload();
   }
@@ -386,7 +391,7 @@ TEST_F(M002FTest, ActivationWithoutAnAutomaticModeDoesNothing) {
     M002F& f = Make(4);
     f.Show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(f.isEnabled()) << text;
+    EXPECT_TRUE(f.Enabled()) << text;
     f.Unload();
   }
   EXPECT_TRUE(shell.opens.empty());
@@ -415,7 +420,7 @@ TEST_F(M002FTest, PreparingViewAndTheReturnToTheSelection) {
   shell.Answer(2);
   shell.Answer(2);
   Ok();
-  EXPECT_TRUE(f.isEnabled());
+  EXPECT_TRUE(f.Enabled());
   EXPECT_FALSE(f.Animation1->Visible());
   EXPECT_FALSE(f.Animation1->IsPlaying());
   EXPECT_FALSE(f.Animation1->AutoPlay());
@@ -437,6 +442,42 @@ TEST_F(M002FTest, PreparingViewAndTheReturnToTheSelection) {
   EXPECT_THROW(h.ShowPreparingView(), RuntimeError);
 }
 
+TEST_F(M002FTest, ADisabledFormTakesNoInputAndKeepsItsLook) {
+  WriteFile(appDir + "/WAIT.AVI", avi::WriteAvi(avi::WaitClip()));
+  qxd::Run().EditionNo = 15;
+  M002F& f = Make(8);
+  f.ShowPreparingView();
+  f.Animation1->Stop();  // a still picture to compare
+  f.Show();
+  QCoreApplication::processEvents();
+  QWidget& ok = f.VSEBtn(0).Widget();
+  QWidget& cancel = f.VSEBtn(1).Widget();
+  const QImage label = f.Label(2).Widget().grab().toImage();
+  const QImage wait = f.Label(3).Widget().grab().toImage();
+  const QImage button = ok.grab().toImage();
+
+  f.SetEnabled(false);
+  EXPECT_FALSE(f.Enabled());
+  EXPECT_TRUE(f.Label(2).Widget().grab().toImage() == label) << "greyed";
+  EXPECT_TRUE(f.Label(3).Widget().grab().toImage() == wait) << "greyed";
+  EXPECT_TRUE(ok.grab().toImage() == button) << "greyed";
+  EXPECT_TRUE(f.VSEBtn(0).Enabled());
+
+  QTest::mouseClick(&ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseClick(&cancel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::keyClick(&cancel, Qt::Key_Return);
+  QTest::keyClick(&ok, Qt::Key_Space);
+  EXPECT_TRUE(f.Loaded());
+  EXPECT_EQ(f.Cancel, -1);
+  EXPECT_TRUE(dialogs.boxes.empty());
+
+  f.SetEnabled(true);
+  EXPECT_TRUE(f.Enabled());
+  QTest::mouseClick(&ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_EQ(f.Cancel, 8);
+}
+
 TEST_F(M002FTest, AFailedAutomaticOkLeavesTheFormUsable) {
   SetProcessCommandText("-4 /data");
   M002F& f = Make(1);
@@ -446,7 +487,7 @@ TEST_F(M002FTest, AFailedAutomaticOkLeavesTheFormUsable) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Starts().size(), 2u);
   EXPECT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_TRUE(f.isEnabled());
+  EXPECT_TRUE(f.Enabled());
   EXPECT_TRUE(f.Check0(0).Visible());
 }
 

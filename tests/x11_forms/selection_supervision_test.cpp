@@ -251,7 +251,7 @@ TEST_F(SelectionSupervision, CompanionEditionRestartsThenPauses) {
   EXPECT_EQ(CountLines("[M0002F]Timer1処理 S2強制終了:True"), 1);
   EXPECT_EQ(CountLines("[M0002F]Timer1処理 S1強制終了:True"), 9);
   EXPECT_EQ(CountLines("[M0002F]Timer1処理 再試行しても×"), 1);
-  EXPECT_TRUE(f.isEnabled());
+  EXPECT_TRUE(f.Enabled());
   EXPECT_TRUE(f.Check0(5).Visible());
   EXPECT_EQ(gintRetry, 0);
   // Ten programs ended; the last one started still runs.
