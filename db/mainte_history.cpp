@@ -2,14 +2,17 @@
 
 #include "db/session.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qxd {
 
 namespace {
 
+// Folders compare with "/" whichever separator the list was written with.
 std::string Lowered(jet::Recordset& rs, const std::string& field) {
-  return LCase(rs.Field(field).ToText());
+  const std::string text = rs.Field(field).ToText();
+  return LCase(field == "M014" ? SlashPath(text) : text);
 }
 
 void StampEvent(const std::string& name, VbDate when) {
@@ -44,7 +47,8 @@ VbDate& MainteEndTime() {
   return end;
 }
 
-void MainteHistoryPut(const std::string& folder, const std::string& file) {
+void MainteHistoryPut(const std::string& folderGiven, const std::string& file) {
+  const std::string folder = LCase(SlashPath(folderGiven));
   jet::Recordset& source = OpenTableInSlot(91, 91, "T000", "Key00");
   for (; !source.Eof(); source.MoveNext()) {
     if (Lowered(source, "M014") != folder || Lowered(source, "M013") != file) continue;

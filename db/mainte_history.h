@@ -14,8 +14,9 @@ VbDate& MainteListStartTime();
 // The maintenance end time of the run, set at each call of MainteHistoryPut.
 VbDate& MainteEndTime();
 
-// Copies the "T000" rows of ListDatabase (Databases(91)) whose folder and file
-// name, lower-cased, equal folder and file into InstalledList (Databases(92)):
+// Copies the "T000" rows of ListDatabase (Databases(91)) whose folder ("\" and
+// "/" alike) and file name, lower-cased, equal folder and file into
+// InstalledList (Databases(92)):
 // a row already recorded gets the list's dates and lengths, any other is added
 // with the next sequence number. Then stamps the events "メンテナンス開始" and
 // "メンテナンス終了" in "T001". Uses Recordsets(91), (92) and releases them;

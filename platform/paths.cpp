@@ -140,4 +140,15 @@ std::string NameOf(const std::string& path) {
   return at == std::string::npos ? s : s.substr(at + 1);
 }
 
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  const std::size_t last = path.find_last_of("\\/");
+  if (last == std::string::npos) {
+    folder.clear();
+    name = path;
+    return;
+  }
+  folder = path.substr(0, last + 1);
+  name = path.substr(last + 1);
+}
+
 }  // namespace qxd

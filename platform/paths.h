@@ -32,4 +32,8 @@ bool HasWildcards(const std::string& text);
 std::string ParentOf(const std::string& path);
 std::string NameOf(const std::string& path);
 
+// Up to and including the last separator ("\" or "/") as folder, the rest as
+// name; without a separator the folder is empty and the name is the whole path.
+void SplitPath(const std::string& path, std::string& folder, std::string& name);
+
 }  // namespace qxd

@@ -1,0 +1,17 @@
+// Whether a standard revision of a data level and year is still needed by the
+// installed standard database.
+#pragma once
+
+#include <string>
+
+namespace qxd {
+
+// True when level is not below the installed level (I000 of the row "基本_標準"
+// of table "data") and no data table of the database is described with a year
+// of at least year. The database is opened exclusively and read-only through
+// Databases(0) and Recordsets(0), which are released again.
+// On an error (other than a table without description) the error box is shown
+// and failed is set; the answer is then not to be used.
+bool DataLevelCheck(const std::string& dbPath, long level, long year, bool& failed);
+
+}  // namespace qxd

@@ -1,0 +1,149 @@
+#include "db/mainte_history.h"
+#include "db/session.h"
+#include "engine/data_level_check.h"
+#include "engine/detection.h"
+#include "engine/list_compare.h"
+#include "log/exists.h"
+#include "log/messages.h"
+#include "log/run_state.h"
+#include "log/trace_log.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "sys/files.h"
+
+namespace qxd {
+
+namespace {
+
+std::string LockFileOf(const std::string& db) {
+  const std::size_t dot = db.rfind('.');
+  const std::size_t slash = db.rfind('/');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? db.substr(0, dot) : db) + ".ldb";
+}
+
+// Up to 30 tries while the lock file is there, each traced.
+void WaitForLockFile(const std::string& db, long long tryMs, const std::string& slot) {
+  const std::string ldb = LockFileOf(db);
+  for (int i = 0; i < 30 && FileExists(ldb); ++i) {
+    TraceLog(",   ○" + ldb + " 存在中(" + slot + ")");
+    TheClock().Sleep(tryMs);
+  }
+  LdbWait(db);  // its answer does not matter: the open is tried in any case
+}
+
+bool Compare(HanCall& call, const std::string& folder, const std::string& pattern, bool& installedRow) {
+  return ListCompare(LCase(folder), LCase(pattern), call.ListPath(), installedRow);
+}
+bool Compare(HanCall& call, const std::string& folder, const std::string& pattern) {
+  bool installedRow = false;
+  return Compare(call, folder, pattern, installedRow);
+}
+
+void Standard(HanCall& call) {
+  TraceLog(",[M000Han](標準)");
+  bool installedRow = false;
+  const bool newer = Compare(call, kStandardFolder, kStandardArchive, installedRow);
+  if (IsVqMaintenanceEdition(Run().EditionNo)) {
+    call.modi = kind::kStandardRevision;
+  } else if (newer) {
+    long level = kDefaultLevel, year = kDefaultYear;
+    ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
+    bool failed = false;
+    const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
+    // A check that failed says nothing about the installed level: nothing is
+    // recorded and the revision is not offered.
+    if (!failed && needed) {
+      call.kindFolder[1] = kStandardFolder;
+      call.modi = kind::kStandardRevision;
+    } else if (!failed) {
+      if (installedRow) call.stdRecorded = true;
+      MainteHistoryPut(kStandardFolder, kStandardArchive);
+      ForgetInstalledRows();
+    }
+  }
+  if (call.modi != 0) return;
+  for (int n = 0; n <= 99; ++n) {
+    const std::string folder = "追加/" + TwoDigits(n) + "/";
+    if (!PathExists(call.dataFolder + folder)) continue;
+    for (const char* pattern : kAdditionPatterns) {
+      if (Compare(call, folder, pattern)) {
+        call.kindFolder[1] = folder;
+        call.modi = kind::kStandardRevision;
+        break;
+      }
+    }
+  }
+}
+
+bool UnitPriceIn(HanCall& call, const std::string& folder, std::initializer_list<const char*> patterns) {
+  for (const char* pattern : patterns) {
+    if (Compare(call, folder, pattern)) {
+      call.kindFolder[2] = folder;
+      call.modi |= kind::kUnitPriceRevision;
+      return true;
+    }
+  }
+  return false;
+}
+
+void UnitPrice(HanCall& call) {
+  TraceLog(",[M000Han](単価改訂)");
+  for (int n = 0; n <= 99; ++n)
+    if (UnitPriceIn(call, "基礎単価/" + TwoDigits(n) + "/", {"####年度基礎単価*.mdb", "####年度基礎単価*.lzh"})) return;
+  for (int n = 0; n <= 99; ++n) {
+    const std::string folder = "追加/" + TwoDigits(n) + "/";
+    for (const char* pattern : kAdditionUnitPricePatterns)
+      if (UnitPriceIn(call, folder, {pattern})) return;
+  }
+  UnitPriceIn(call, kStandardFolder, {"####年度損料単価*.mdb", "####年度損料単価*.lzh"});
+}
+
+void Found(HanCall& call, const std::string& folder, int slot, short kindBit,
+           std::initializer_list<const char*> patterns) {
+  for (const char* pattern : patterns) {
+    if (Compare(call, folder, pattern)) {
+      call.kindFolder[static_cast<std::size_t>(slot)] = folder;
+      call.modi |= kindBit;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void DetectByList(HanCall& call) {
+  const std::string listPath = call.ListPath();
+  const std::string installedPath = SuiteFolder() + call.installedListName;
+  ForgetListRows();
+
+  WaitForLockFile(listPath, 100, "91");
+  Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));
+  WaitForLockFile(installedPath, 1000, "92");
+  Db().Databases[92] = Db().Workspace.OpenDatabase(installedPath, false, false, ConnectText(Dpwd("W")));
+  MainteListStartTime() = TheClock().Now();
+
+  for (int i0 = 1; i0 <= 5; ++i0) {
+    switch (i0) {
+      case 1: Standard(call); break;
+      case 2: UnitPrice(call); break;
+      case 3:
+        TraceLog(",[M000Han](差分)");
+        Found(call, "差分/", 0, kind::kDifferentialUpdate, {"####.lzh"});
+        break;
+      case 4:
+        TraceLog(",[M000Han](システム)");
+        Found(call, "qx/update/", 4, kind::kSystemUpdate, {"*"});
+        break;
+      case 5:
+        TraceLog(",[M000Han](地区)");
+        Found(call, "地区/", 6, kind::kRegionDataUpdate, {"*.mdb", "*.lzh"});
+        break;
+      default: ReportUnexpectedSelect("qxdm000", 1, "m000han", "i0", std::to_string(i0)); break;
+    }
+  }
+  ReleaseDatabase(91);
+  ReleaseDatabase(92);
+}
+
+}  // namespace qxd

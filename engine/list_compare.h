@@ -1,0 +1,37 @@
+// The comparison of the list database shipped with the data (Databases(91))
+// with the installation's own list (Databases(92)), by file date.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qxd {
+
+// True when a file of the list in folder whose lower-cased name matches
+// pattern is newer than its row in the installed list, or has none there, or
+// that row's date lies in the future (logged). Files of the list missing from
+// the data folder are skipped; a file whose size differs from the list ends the
+// comparison with false and is noted (ListSizeMismatches). folder is the
+// lower-case sub-folder ("差分/"), listPath the full path of the list
+// database, whose folder is the data folder. installedRow tells whether the
+// deciding file had a row in the installed list.
+//
+// The rows of both lists are read once (through Recordsets(91) and (92)) and
+// kept until ForgetListRows or ForgetInstalledRows.
+bool ListCompare(const std::string& folder, const std::string& pattern, const std::string& listPath,
+                 bool& installedRow);
+
+// The next comparison reads both lists again and the notes are emptied.
+void ForgetListRows();
+// The next comparison reads the installed list again (after rows were recorded in it).
+void ForgetInstalledRows();
+
+struct SizeMismatch {
+  std::string file;  // the data file's path
+  long long listed = 0;
+  long long actual = 0;
+};
+// The files found with a size other than the list's since ForgetListRows.
+const std::vector<SizeMismatch>& ListSizeMismatches();
+
+}  // namespace qxd
