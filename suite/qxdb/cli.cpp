@@ -1,7 +1,10 @@
 #include "suite/qxdb/cli.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
+#include <string_view>
 
 #include "db/locks.h"
 #include "db/session.h"
@@ -41,8 +44,10 @@ commands:
                           an UPDATE, INSERT or DELETE statement; each VALUE is bound to one "?"
   select FILE SQL [VALUE]...
                           the rows of a SELECT statement
-  lock FILE NAME HOLDER   makes HOLDER the holder of the lock NAME when it is free (as another program would)
-  unlock FILE NAME HOLDER frees the lock NAME when HOLDER holds it
+  lock FILE NAME HOLDER   makes HOLDER the holder of the lock NAME when it is free (as another program
+                          would): prints 1 when taken, 0 when another holds it; a lock NAME without a row
+                          is an error
+  unlock FILE NAME HOLDER frees the lock NAME when HOLDER holds it: prints 1 when freed, else 0
 
 options:
   --workgroup FILE        workgroup file of the workspace (without it: the engine's "Admin")
@@ -52,14 +57,36 @@ options:
   --secrets APPDIR        passwords from APPDIR/QXsecret.ini: the workgroup APPDIR/QXSYS.MDW, the user
                           "QXﾕｰｻﾞｰ" with the workgroup password, and the database password of --letter
   --letter X              database letter whose password --secrets gives (A-F, H, L, S, W; default S)
-  --edition N             edition number for letter W (3, 9, 15, 18 take the VQ-maintenance password)
+  --edition N             edition number 0-19 for letter W (3, 9, 15, 18 take the VQ-maintenance password)
   --exclusive, --read-only
                           how the database is opened
   --help                  this text
 
 Passwords given with options are visible to other users of this machine while
 the command runs; on a shared machine use --secrets.
+
+exit status: 0 success, 1 an engine error (its number and description), 2 wrong arguments.
 )";
+
+// The options that may be given more than once.
+bool Repeatable(const std::string& option) {
+  return option == "--lock" || option == "--table" || option == "--account" || option == "--group";
+}
+
+// The positional arguments of each command after its name: at least, at most
+// (-1: no limit).
+struct Arity {
+  const char* command;
+  int least, most;
+  const char* names;
+};
+constexpr Arity kArities[] = {
+    {"create-workgroup", 1, 1, "FILE"}, {"create-system", 1, 1, "FILE"}, {"create-list", 1, 1, "FILE"},
+    {"create-standard", 1, 1, "FILE"},  {"create-empty", 1, 1, "FILE"},  {"add", 2, -1, "FILE TABLE"},
+    {"dump", 2, 2, "FILE TABLE"},       {"tables", 1, 1, "FILE"},         {"rights", 1, 1, "FILE"},
+    {"exec", 2, -1, "FILE SQL"},        {"select", 2, -1, "FILE SQL"},    {"lock", 3, 3, "FILE NAME HOLDER"},
+    {"unlock", 3, 3, "FILE NAME HOLDER"},
+};
 
 struct Options {
   std::vector<std::string> positional;
@@ -82,6 +109,17 @@ struct UsageError {
   std::string text;
 };
 
+// A whole number in decimal with an optional sign, within 32 bits.
+std::optional<long> WholeNumber(const std::string& text) {
+  std::size_t at = text.size() > 1 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (at == text.size() || text.size() - at > 10) return std::nullopt;
+  for (std::size_t i = at; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  const long long n = std::stoll(text);
+  if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+  return static_cast<long>(n);
+}
+
 Options Parse(const std::vector<std::string>& args) {
   static const std::vector<std::string> withValue = {"--workgroup", "--user",           "--user-password", "--password",
                                                      "--secrets",   "--letter",         "--edition",       "--index",
@@ -101,9 +139,29 @@ Options Parse(const std::vector<std::string>& args) {
       for (const auto& k : withValue) known = known || k == a;
       if (!known) throw UsageError{"unknown option " + a};
       if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+      if (o.Has(a) && !Repeatable(a)) throw UsageError{a + " is given twice"};
       o.values[a].push_back(args[++i]);
     } else {
       o.positional.push_back(a);
+    }
+  }
+  if (o.Has("--letter")) {
+    const std::string letter = o.One("--letter");
+    if (letter.size() != 1 || std::string_view("ABCDEFHLSW").find(letter[0]) == std::string_view::npos)
+      throw UsageError{"--letter takes one of A-F, H, L, S, W, not " + letter};
+  }
+  if (o.Has("--edition")) {
+    const auto edition = WholeNumber(o.One("--edition"));
+    if (!edition || *edition < 0 || *edition > 19) throw UsageError{"--edition takes a number 0-19"};
+  }
+  if (o.Has("--level") && !WholeNumber(o.One("--level"))) throw UsageError{"--level takes a whole number"};
+  if (!o.positional.empty()) {
+    const std::string& cmd = o.positional[0];
+    const int given = static_cast<int>(o.positional.size()) - 1;
+    for (const Arity& a : kArities) {
+      if (cmd != a.command) continue;
+      if (given < a.least) throw UsageError{cmd + " needs " + a.names};
+      if (a.most >= 0 && given > a.most) throw UsageError{cmd + " takes " + a.names + ", not " + o.positional.back()};
     }
   }
   return o;
@@ -124,8 +182,7 @@ Access Passwords(const Options& o) {
     a.user = kWorkgroupUser;
     a.userPassword = s.WorkgroupPassword;
     const std::string letter = o.One("--letter", "S");
-    if (letter.size() != 1) throw UsageError{"--letter takes one letter"};
-    if (letter == "W" && IsVqMaintenanceEdition(ValInt(o.One("--edition", "0")))) {
+    if (letter == "W" && IsVqMaintenanceEdition(*WholeNumber(o.One("--edition", "0")))) {
       a.password = s.VqMaintenancePassword;
     } else {
       const auto it = s.DbPassword.find(letter[0]);
@@ -173,20 +230,15 @@ std::string RandomPassword() {
   return p;
 }
 
-void Need(const Options& o, std::size_t count, const std::string& what) {
-  if (o.positional.size() < count + 1) throw UsageError{o.positional[0] + " needs " + what};
-}
-
 std::vector<jet::Value> Values(const Options& o, std::size_t from) {
   std::vector<jet::Value> out;
   for (std::size_t i = from; i < o.positional.size(); ++i) out.emplace_back(o.positional[i]);
   return out;
 }
 
-int Run(const Options& o, std::ostream& out) {
+int Run(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& cmd = o.positional[0];
   if (cmd == "create-workgroup") {
-    Need(o, 1, "FILE");
     std::vector<Account> accounts = Accounts(o);
     if (o.Has("--secrets")) {
       std::string error;
@@ -202,17 +254,13 @@ int Run(const Options& o, std::ostream& out) {
   jet::DBEngine().SetSystemDB(access.workgroup);
   jet::Workspace ws = jet::DBEngine().CreateWorkspace("qxdb", access.user, access.userPassword);
   auto open = [&] {
-    Need(o, 1, "FILE");
     return ws.OpenDatabase(o.positional[1], o.exclusive, o.readOnly, ConnectText(access.password));
   };
   if (cmd == "create-system") {
-    Need(o, 1, "FILE");
     CreateSystemDatabase(ws, o.positional[1], access.password, o.All("--lock")).Close();
   } else if (cmd == "create-list") {
-    Need(o, 1, "FILE");
     CreateListDatabase(ws, o.positional[1], access.password).Close();
   } else if (cmd == "create-standard") {
-    Need(o, 1, "FILE");
     if (!o.Has("--level")) throw UsageError{"create-standard needs --level"};
     std::vector<std::pair<std::string, std::string>> tables;
     for (const auto& t : o.All("--table")) {
@@ -220,16 +268,14 @@ int Run(const Options& o, std::ostream& out) {
       if (colon == std::string::npos) throw UsageError{"--table takes NAME:DESCRIPTION"};
       tables.emplace_back(t.substr(0, colon), t.substr(colon + 1));
     }
-    CreateStandardDatabase(ws, o.positional[1], access.password, ValInt(o.One("--level")), tables).Close();
+    CreateStandardDatabase(ws, o.positional[1], access.password, *WholeNumber(o.One("--level")), tables).Close();
   } else if (cmd == "create-empty") {
-    Need(o, 1, "FILE");
     const std::string locale = o.One("--locale", "japanese");
     if (locale != "japanese" && locale != "general") throw UsageError{"--locale is japanese or general"};
     std::string text = locale == "japanese" ? jet::dbLangJapanese : jet::dbLangGeneral;
     if (!access.password.empty()) text += ";PWD=" + access.password;
     ws.CreateDatabase(o.positional[1], text).Close();
   } else if (cmd == "add") {
-    Need(o, 2, "FILE TABLE");
     std::vector<std::pair<std::string, jet::Value>> values;
     for (std::size_t i = 3; i < o.positional.size(); ++i) {
       const std::string& v = o.positional[i];
@@ -242,7 +288,6 @@ int Run(const Options& o, std::ostream& out) {
     auto db = open();
     AddRow(db, o.positional[2], values);
   } else if (cmd == "dump") {
-    Need(o, 2, "FILE TABLE");
     auto db = open();
     DumpTable(db, o.positional[2], o.One("--index"), out);
   } else if (cmd == "tables") {
@@ -252,18 +297,20 @@ int Run(const Options& o, std::ostream& out) {
     auto db = open();
     DescribeRights(db, out);
   } else if (cmd == "exec") {
-    Need(o, 2, "FILE SQL");
     auto db = open();
     out << db.Execute(o.positional[2], Values(o, 3), jet::dbFailOnError) << "\n";
   } else if (cmd == "select") {
-    Need(o, 2, "FILE SQL");
     auto db = open();
     PrintSnapshot(db.Select(o.positional[2], Values(o, 3)), out);
   } else if (cmd == "lock" || cmd == "unlock") {
-    Need(o, 3, "FILE NAME HOLDER");
     auto db = open();
-    const long changed = cmd == "lock" ? LockRowTake(db, o.positional[2], o.positional[3])
-                                       : LockRowRelease(db, o.positional[2], o.positional[3]);
+    const std::string& name = o.positional[2];
+    // Without its row a lock can be neither taken nor freed; 0 would read as "held by another".
+    if (db.Select("SELECT A000 FROM Lock WHERE A000 = ?", {name}).rows.empty()) {
+      err << "qxdb: the lock " << name << " has no row in Lock\n";
+      return 1;
+    }
+    const long changed = cmd == "lock" ? LockRowTake(db, name, o.positional[3]) : LockRowRelease(db, name, o.positional[3]);
     out << changed << "\n";
   } else {
     throw UsageError{"unknown command " + cmd};
@@ -281,7 +328,7 @@ int RunQxdb(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       return 0;
     }
     if (o.positional.empty()) throw UsageError{"no command"};
-    return Run(o, out);
+    return Run(o, out, err);
   } catch (const UsageError& e) {
     err << "qxdb: " << e.text << "\n(qxdb --help shows the commands)\n";
     return 2;

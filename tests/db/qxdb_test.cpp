@@ -27,6 +27,41 @@ TEST_F(QxdbTest, HelpAndUsageErrors) {
   EXPECT_EQ(Qxdb({"dump", "--index"}), 2);
   EXPECT_EQ(Qxdb({"--bogus", "x", "tables", "x.mdb"}), 2);
   EXPECT_EQ(Qxdb({"create-standard", dir / "s.mdb"}), 2);
+
+  // Wrong arguments are usage errors before anything is opened or made.
+  const std::vector<std::vector<std::string>> wrong = {
+      {"--secrets", appDir, "--letter", "Z", "tables", appDir + "/QXSYS.MDB"},
+      {"--secrets", appDir, "--letter", "SW", "tables", appDir + "/QXSYS.MDB"},
+      {"--secrets", appDir, "--letter", "W", "--edition", "abc", "create-list", dir / "e.mdb"},
+      {"--secrets", appDir, "--letter", "W", "--edition", "20", "create-list", dir / "e.mdb"},
+      {"--secrets", appDir, "--letter", "S", "--letter", "W", "tables", appDir + "/QXSYS.MDB"},
+      {"--secrets", appDir, "create-standard", dir / "e.mdb", "--level", "22x"},
+      {"--secrets", appDir, "tables", appDir + "/QXSYS.MDB", "extra"},
+      {"--secrets", appDir, "lock", appDir + "/QXSYS.MDB", "Maintenance"},
+      {"--secrets", appDir, "create-list", dir / "e.mdb", dir / "f.mdb"},
+  };
+  for (const auto& args : wrong) {
+    SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
+    EXPECT_EQ(Qxdb(args), 2);
+    EXPECT_NE(err.str().find("qxdb --help"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("エラー"), std::string::npos) << err.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "e.mdb"));
+}
+
+TEST_F(QxdbTest, ALockWithoutItsRowIsAnError) {
+  const std::string sys = appDir + "/QXSYS.MDB";
+  ASSERT_EQ(Qxdb({"--secrets", appDir, "exec", sys, "UPDATE Lock SET M010 = ? WHERE A000 = ?", "Other", "Download"}),
+            0);
+  for (const char* command : {"lock", "unlock"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(Qxdb({"--secrets", appDir, command, sys, "NoSuchLock", "Download"}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "qxdb: the lock NoSuchLock has no row in Lock\n");
+  }
+  // A lock another holds still prints 0.
+  EXPECT_EQ(Qxdb({"--secrets", appDir, "lock", sys, "Download", "Maintenance"}), 0);
+  EXPECT_EQ(out.str(), "0\n");
 }
 
 TEST_F(QxdbTest, WorkgroupAndDatabasesMadeFromTheCommandLine) {
