@@ -1,10 +1,42 @@
 #include "engine/download_option.h"
 
+#include "forms/m000f.h"
+#include "forms/m001f.h"
+#include "log/messages.h"
+#include "settings/registry.h"
+#include "sys/files.h"
+
 namespace qxd {
 
 void DownloadOption(std::string& path, short& mode) {
-  (void)path;
-  mode = -1;
+  ErrorTriple read(true);
+  Registry(nullptr, "Mainte", "2", kRegistryRead, read);
+  if (read.Ok()) {
+    path = Aw(2);
+  } else {
+    Aw(2).clear();
+  }
+
+  if (!FolderChoose(1, path) || path.empty()) {
+    mode = -1;
+    return;
+  }
+  if (path.back() != '/') path += '/';
+  Aw(2) = path;
+
+  M000F* owner = LoadedM000F();
+  M001F form;
+  form.Lab2 = owner ? owner->Lab2 : 0;
+  form.EmulateModal(owner);
+  if (form.Cancel) {
+    mode = -1;
+  } else if (form.Lis != 0) {
+    ErrorTriple write(true);
+    Registry(nullptr, "Mainte", "2", kRegistryWrite, write);
+    mode = 0;
+  } else {
+    mode = -2;
+  }
 }
 
 }  // namespace qxd
