@@ -3,25 +3,36 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qxd::qxs {
 namespace {
 
 const char* Env(const char* name) { return std::getenv(name); }
 
+// A test that sets a variable wrongly would otherwise test something else
+// than it means to: the stand-in refuses to run.
+[[noreturn]] void Refuse(const char* name, const char* value, const char* wanted) {
+  std::fprintf(stderr, "QXS: %s takes %s, not \"%s\"\n", name, wanted, value);
+  std::exit(2);
+}
+
 bool Flag(const char* name) {
   const char* v = Env(name);
-  return v && std::string(v) == "1";
+  if (!v || !*v || std::strcmp(v, "0") == 0) return false;
+  if (std::strcmp(v, "1") != 0) Refuse(name, v, "1 or 0");
+  return true;
 }
 
 std::optional<long> Milliseconds(const char* name) {
   const char* v = Env(name);
   if (!v || !*v) return std::nullopt;
-  char* end = nullptr;
-  const long n = std::strtol(v, &end, 10);
-  if (!end || *end != '\0' || n < 0) return std::nullopt;
-  return n;
+  bool digits = std::strlen(v) <= 9;
+  for (const char* c = v; *c && digits; ++c) digits = *c >= '0' && *c <= '9';
+  if (!digits) Refuse(name, v, "a number of milliseconds (0 to 999999999)");
+  return std::strtol(v, nullptr, 10);
 }
 
 }  // namespace

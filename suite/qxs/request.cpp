@@ -23,7 +23,9 @@ Request ParseRequest(const std::string& commandText) {
       r.mode = Mode::Automatic;
     }
   }
-  if (at >= commandText.size() || commandText[at] < '0' || commandText[at] > '9') return r;
+  // The kinds the tool hands over: 3 (other processing) only to the automatic mode.
+  const std::string kinds = r.mode == Mode::Automatic ? "01236" : "0126";
+  if (at >= commandText.size() || kinds.find(commandText[at]) == std::string::npos) return r;
   r.kind = commandText[at++];
   if (at >= commandText.size() || commandText[at] != ' ') return r;
   r.folder = commandText.substr(at + 1);

@@ -14,7 +14,7 @@ struct Request {
   bool valid = false;
   Mode mode = Mode::Settings;
   char letter = 0;  // 's', 'c', 'r' or 0
-  char kind = 0;    // the kind digit, '0' to '9'
+  char kind = 0;    // the kind digit: '1', '2', '0', '6', and '3' in the automatic mode
   std::string folder;
 };
 

@@ -89,6 +89,25 @@ TEST_F(QxsStandin, FailureAndUnknownTextEndAtOnceWithoutReport) {
   EXPECT_EQ(ReadFile(log), "s1 /d\n\nx1 /d\ns /d\ns1/d\nc\n");  // every start is logged
 }
 
+TEST_F(QxsStandin, KindsAndSettingsItDoesNotTakeAreUsageErrors) {
+  const std::map<QString, QString> autoClose{{"QXS_AUTOCLOSE_MS", "0"}};
+  for (const char* text : {"s9 /d", "c3 /d", "r9 /d", "5 /d", "c4 /d"})
+    EXPECT_EQ(Run({QString::fromUtf8(text)}, autoClose), 2) << text;
+  const std::map<QString, QString> wrong[] = {
+      {{"QXS_DELAY_MS", "abc"}}, {{"QXS_DELAY_MS", "-5"}},     {{"QXS_AUTOCLOSE_MS", "1.5"}},
+      {{"QXS_FAIL", "yes"}},     {{"QXS_NO_WINDOW", "true"}},
+  };
+  for (const auto& vars : wrong) {
+    std::map<QString, QString> all = vars;
+    all.insert(autoClose.begin(), autoClose.end());
+    EXPECT_EQ(Run({"s1 /d"}, all), 2) << vars.begin()->first.toStdString();
+  }
+  EXPECT_EQ(End(), "<none>");
+  // Off is 0 or empty.
+  EXPECT_EQ(Run({"s1 /d"}, {{"QXS_AUTOCLOSE_MS", "0"}, {"QXS_FAIL", "0"}, {"QXS_NO_WINDOW", ""}}), 0);
+  EXPECT_EQ(End(), "1");
+}
+
 TEST_F(QxsStandin, AutomaticModeShowsNoWindowAndReportsNothing) {
   for (const char* text : {"r1 /d", "1 /d", "r6 /d"}) EXPECT_EQ(Run({QString::fromUtf8(text)}), 0) << text;
   EXPECT_EQ(End(), "<none>");
