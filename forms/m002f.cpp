@@ -365,8 +365,9 @@ void M002F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
 }
 
 bool M002F::DetailSettingsUnderWay() {
-  if (TimerEnabled(*Timer1) || pausingBeforeNext_) return true;
-  return TimerEnabled(*Timer2) && !FindWindowByTitle(kDetailSettingsTitle);
+  if (!TimerEnabled(*Timer1) && !TimerEnabled(*Timer2) && !pausingBeforeNext_) return false;
+  // With its window open a press names it (messages 10 and 11) as always.
+  return !FindWindowByTitle(kDetailSettingsTitle);
 }
 
 void M002F::DetailButton(int index) {

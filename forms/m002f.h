@@ -121,8 +121,8 @@ class M002F : public Form {
   void SupervisionFailed();
   // True while a detail-settings program started here has not shown its
   // window yet, or has closed it and the end watch has not yet taken its end
-  // (including the pause before the next kind): a press of OK or of a detail
-  // button then would start a second program.
+  // (including the pause before the next kind), and no such window is open: a
+  // press of OK or of a detail button then would start a second program.
   bool DetailSettingsUnderWay();
   // The box of a failed start watch, or of a run-time error in Timer1.
   void ShowTimer1Failure(const std::string& text);
