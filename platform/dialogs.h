@@ -2,9 +2,12 @@
 // pointer. The real one uses Qt; tests use a scripted one that records each box.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/port.h"
+
+class QWidget;
 
 namespace qxd {
 
@@ -45,6 +48,12 @@ class Dialogs {
 
 // The Qt implementation.
 Dialogs& QtDialogs();
+
+// The window that owns the Qt boxes and the folder browser, asked for each
+// time one opens (the forms name the tool's active form, else its start
+// form): a box owned by it stays in front of it and is placed over it. With
+// none set, or when it gives null, the application's active window owns them.
+void SetDialogOwner(std::function<QWidget*()> owner);
 
 Port<Dialogs>& DialogsPort();
 inline Dialogs& TheDialogs() { return DialogsPort().Get(); }

@@ -11,6 +11,17 @@
 namespace qxd {
 namespace {
 
+std::function<QWidget*()>& OwnerSource() {
+  static std::function<QWidget*()> source;
+  return source;
+}
+
+QWidget* Owner() {
+  if (OwnerSource())
+    if (QWidget* owner = OwnerSource()()) return owner;
+  return QApplication::activeWindow();
+}
+
 QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
     case MsgIcon::Critical: return QMessageBox::Critical;
@@ -54,6 +65,7 @@ std::vector<ButtonDef> ButtonsOf(MsgButtons buttons) {
 // close button when none of its buttons cancels (Yes/No, Abort/Retry/Ignore).
 class Box : public QMessageBox {
  public:
+  explicit Box(QWidget* owner) : QMessageBox(owner) {}
   bool closable = true;
 
  protected:
@@ -74,7 +86,7 @@ class QtDialogsImpl : public Dialogs {
  public:
   int MessageBox(const MessageBoxSpec& spec) override {
     if (!qApp) return answer::kCancel;
-    Box box;
+    Box box(Owner());
     box.setIcon(ToQt(spec.icon));
     box.setWindowTitle(QString::fromStdString(spec.title.empty() ? kDefaultBoxTitle : spec.title));
     // The text is shown as it is ("<" is no markup); CR, LF and CR LF break lines.
@@ -109,7 +121,7 @@ class QtDialogsImpl : public Dialogs {
   }
   std::string ChooseFolder(const std::string& prompt, const std::string& start) override {
     if (!qApp) return {};
-    const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString::fromStdString(prompt),
+    const QString dir = QFileDialog::getExistingDirectory(Owner(), QString::fromStdString(prompt),
                                                           QString::fromStdString(start), QFileDialog::ShowDirsOnly);
     return dir.toStdString();
   }
@@ -121,6 +133,8 @@ class QtDialogsImpl : public Dialogs {
 };
 
 }  // namespace
+
+void SetDialogOwner(std::function<QWidget*()> owner) { OwnerSource() = std::move(owner); }
 
 Dialogs& QtDialogs() {
   static QtDialogsImpl dialogs;

@@ -1,5 +1,6 @@
 #include "forms/widgets/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include "forms/widgets/control.h"
 #include "forms/widgets/input_block.h"
 #include "forms/widgets/twips.h"
+#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/screen.h"
 
@@ -22,6 +24,19 @@ namespace {
 std::vector<Form*>& Collection() {
   static std::vector<Form*> forms;
   return forms;
+}
+
+// The owner of the tool's boxes and folder browser: its active form, else the
+// newest form shown (without a window manager no window need be active); at
+// the start that is the start form.
+QWidget* BoxOwner() {
+  const std::vector<Form*>& forms = Collection();
+  QWidget* active = QApplication::activeWindow();
+  for (Form* form : forms)
+    if (form == active) return form;
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+    if ((*it)->isVisible()) return *it;
+  return nullptr;
 }
 
 void Remove(Form* form) {
@@ -43,6 +58,11 @@ bool IsLoaded(const Form* form) {
 }
 
 Form::Form(const std::string& name) : QWidget(nullptr), name_(name) {
+  static const bool ownerSet = [] {
+    SetDialogOwner(BoxOwner);
+    return true;
+  }();
+  (void)ownerSet;
   setObjectName(QString::fromStdString(name));
   setAttribute(Qt::WA_DeleteOnClose, false);
 }

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "forms/widgets/command_button.h"
 #include "forms/widgets/label.h"
 #include "forms/widgets/text_box.h"
+#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "tests/support/fake_screen.h"
 
@@ -192,6 +195,53 @@ TEST(Form, EmulateModalReturnsAtOnceForAFormThatWillNotShow) {
   } form;
   form.EmulateModal();
   EXPECT_FALSE(form.Visible());
+}
+
+}  // namespace
+}  // namespace qxd
+
+namespace qxd {
+namespace {
+
+// The owner of the next real box, read while it is open (and then answered).
+QWidget* OwnerOfNextBox() {
+  QWidget* owner = reinterpret_cast<QWidget*>(1);
+  QTimer::singleShot(0, [&owner] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    owner = box->parentWidget();
+    // Owned for the window system too: the box stays in front of its owner.
+    const QWindow* transient = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+    EXPECT_EQ(transient, owner ? owner->windowHandle() : nullptr);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QtDialogs().MessageBox({"本文", "確認", MsgIcon::Exclamation, MsgButtons::OK, false});
+  return owner;
+}
+
+TEST(Form, BoxesAreOwnedByTheActiveFormElseTheNewestShown) {
+  TestForm start, other;
+  start.Show();
+  other.Show();
+  start.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(start.isActiveWindow());
+  EXPECT_EQ(OwnerOfNextBox(), &start);
+
+  other.activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(OwnerOfNextBox(), &other);
+
+  // No form active (the detail-settings program in front, say): the newest shown.
+  QWidget stranger;
+  stranger.show();
+  stranger.activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(OwnerOfNextBox(), &other);
+  other.Unload();
+  EXPECT_EQ(OwnerOfNextBox(), &start);
+  start.Unload();
+  EXPECT_NE(OwnerOfNextBox(), &start);  // a hidden form owns nothing
 }
 
 }  // namespace
