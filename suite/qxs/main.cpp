@@ -13,7 +13,8 @@
 // QXS_NO_WINDOW, QXS_DELAY_MS, QXS_AUTOCLOSE_MS, QXS_END_VALUE.
 //
 // Exit status: 0 done (also after Cancel), 1 QXS_FAIL, 2 a command text it
-// does not understand, 3 the settings could not be written.
+// does not understand, 3 the settings could not be written, 4 (automatic
+// mode) the tool could not be started again.
 #include <unistd.h>
 
 #include <QApplication>
@@ -30,10 +31,40 @@
 
 using namespace qxd::qxs;
 
+namespace {
+
+constexpr const char* kHelp = R"help(QXS.EXE - stand-in for the suite's detail-settings program
+
+usage: QXS.EXE [s|c|r]KIND FOLDER
+
+  s, c   show the window "ﾒﾝﾃﾅﾝｽ(詳細設定)" (from a detail button, from the
+         selection form's OK); OK or the close box writes KIND as "Mainte.End"
+  r, none
+         automatic mode: apply KIND from FOLDER to the installation (the list
+         rows of the kind go into the installed list, a line into
+         qxs_applied.log), clear the kind in "Renzoku" and start "qxd -1";
+         KIND 3 (other processing) applies nothing
+  KIND   1 standard revision, 2 unit-price revision, 0 differential update,
+         6 region data update
+
+Environment: QXS_LOG, QXS_FAIL, QXS_NO_WINDOW, QXS_DELAY_MS, QXS_AUTOCLOSE_MS,
+QXS_END_VALUE, QXS_AUTO_FAIL (automatic mode: start "qxd -3 TEXT" instead);
+see docs/stand-ins.md.
+
+Exit status: 0 done, 1 QXS_FAIL, 2 command text not understood, 3 settings not
+written, 4 the tool could not be started again.
+)help";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // Taken before Qt removes the options it knows from the arguments.
   const std::string commandText = qxd::CommandText(argc, argv);
+  if (commandText == "--help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   const Behaviour behaviour = BehaviourFromEnvironment();
   if (!behaviour.logFile.empty() && !AppendStartLine(behaviour.logFile, commandText))
     std::fprintf(stderr, "QXS: cannot append to %s\n", behaviour.logFile.c_str());
@@ -44,7 +75,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "QXS: command text not understood: \"%s\"\n", commandText.c_str());
     return 2;
   }
-  if (request.mode == Mode::Automatic) return RunAutomatic(request, behaviour);
+  if (request.mode == Mode::Automatic) return RunAutomatic(request, behaviour, commandText);
   if (behaviour.noWindow) {
     for (;;) pause();
   }

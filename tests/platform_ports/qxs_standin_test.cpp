@@ -109,7 +109,8 @@ TEST_F(QxsStandin, KindsAndSettingsItDoesNotTakeAreUsageErrors) {
 }
 
 TEST_F(QxsStandin, AutomaticModeShowsNoWindowAndReportsNothing) {
-  for (const char* text : {"r1 /d", "1 /d", "r6 /d"}) EXPECT_EQ(Run({QString::fromUtf8(text)}), 0) << text;
+  // No tool in this folder to start again afterwards: status 4.
+  for (const char* text : {"r1 /d", "1 /d", "r6 /d"}) EXPECT_EQ(Run({QString::fromUtf8(text)}), 4) << text;
   EXPECT_EQ(End(), "<none>");
 }
 
