@@ -17,6 +17,12 @@ inline constexpr const char* kUnlhaLibraryName = "unlha32.so";
 // plug-in cannot be loaded, and 13 when a marker's pieces are no numbers.
 bool LzhMarkerGet(const std::string& path, long& first, long& second);
 
+// The marker reading of one stored name (CP932 bytes, already cut at its first
+// NUL): false when it holds no ".txt"; otherwise sets first (then second) from
+// the base's first (last) four characters and returns true. Raises 13 when a
+// piece is no number, 6 when it is one beyond 32 bits (first may then be set).
+bool LzhMarkerOfName(const std::string& storedName, long& first, long& second);
+
 // The result of the last completed LzhMarkerGet of the process (false before any).
 bool LastLzhMarkerResult();
 
