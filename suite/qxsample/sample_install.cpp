@@ -1,0 +1,194 @@
+#include "suite/qxsample/sample_install.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "db/session.h"
+#include "jet/jet.h"
+#include "log/text_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "settings/config_files.h"
+#include "settings/secrets_file.h"
+#include "suite/qxdb/builders.h"
+#include "suite/qxsample/sample_cd.h"
+#include "suite/qxsample/sample_common.h"
+
+namespace qxd::sample {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A path the options give relative to the suite folder stays inside it.
+std::string Inside(const std::string& dir, const std::string& relative) {
+  const fs::path rel(relative);
+  bool bad = relative.empty() || rel.is_absolute() || relative.find('\\') != std::string::npos;
+  for (const auto& part : rel) bad = bad || part == "..";
+  if (bad) throw std::invalid_argument("\"" + relative + "\" is no path inside the suite folder");
+  return PathIn(dir, relative);
+}
+
+void Require(const std::string& value, const std::string& key) {
+  if (value.empty()) throw std::runtime_error("the secrets give no " + key);
+}
+
+void WriteConfig(const std::string& sysDir, const InstallSpec& spec) {
+  if (spec.edition < 0 || spec.edition > 19) throw std::invalid_argument("the edition is 0 to 19");
+  if (spec.customerNo < 0 || spec.customerNo > 999999)
+    throw std::invalid_argument("the customer number is 0 to 999999");
+  if (spec.registryPrefix.find_first_of("\r\n") != std::string::npos)
+    throw std::invalid_argument("the registry prefix is one line");
+  std::string text = ToCp932(std::string(config_key::kEdition) + "=" + std::to_string(spec.edition)) + "\r\n";
+  text += ToCp932(std::string(config_key::kCustomer) + "=" + std::to_string(spec.customerNo)) + "\r\n";
+  if (!spec.registryPrefix.empty())
+    text += ToCp932(std::string(config_key::kRegistry) + "=" + spec.registryPrefix) + "\r\n";
+  WriteBytes(PathIn(sysDir, "QX.ini"), text);
+}
+
+// The workspace of the installation's workgroup user.
+jet::Workspace InstallationWorkspace(const Secrets& secrets) {
+  return jet::DBEngine().CreateWorkspace("qxsample", kWorkgroupUser, secrets.WorkgroupPassword);
+}
+
+// Full rights for "Admins" only, as the tool leaves a list it makes.
+void RestrictRights(jet::Database& db) {
+  for (const jet::Container& container : db.Containers()) {
+    if (container.Name() == "Databases") continue;
+    for (jet::Document doc : container.Documents()) {
+      if (container.Name() == "Tables" && Left(doc.Name(), 4) == "MSys") continue;
+      doc.SetPermissions(jet::kUsersGroup, jet::dbSecNoAccess);
+      doc.SetPermissions(jet::kAdminsGroup, jet::dbSecFullAccess);
+      doc.SetOwner(jet::kAdminsGroup);
+      doc.SetPermissions(jet::kAdminUser, jet::dbSecNoAccess);
+      doc.SetPermissions(kWorkgroupUser, jet::dbSecNoAccess);
+    }
+  }
+}
+
+VbDate InstalledDate(VbDate listed, InstalledDates dates) {
+  switch (dates) {
+    case InstalledDates::Older:
+      return listed - 365;
+    case InstalledDates::Future:
+      return MakeDate({2099, 12, 31});
+    default:
+      return listed;
+  }
+}
+
+}  // namespace
+
+std::string WriteInstalledList(const InstalledListSpec& spec) {
+  const std::string sysDir = PathIn(spec.dir, "sys");
+  ConfigValues config;
+  if (const auto bytes = ReadFileBytes(PathIn(sysDir, "QX.ini"))) ReadConfigText(*bytes, false, config);
+  const int edition = config.EditionNo.value_or(0);
+  const long customerNo = config.CustomerNo.value_or(0);
+  const Secrets secrets = ReadSecrets(sysDir);
+  const std::string password = ListPassword(secrets, edition);
+
+  // The list the tool would take: the customer's own before the generic one.
+  std::string listPath = ResolvePath(PathIn(spec.cdDir, ListDatabaseName(customerNo, edition, false)));
+  if (!fs::exists(listPath)) listPath = ResolvePath(PathIn(spec.cdDir, ListDatabaseName(customerNo, edition, true)));
+  if (!fs::exists(listPath)) throw std::runtime_error(spec.cdDir + " holds no list database for this installation");
+
+  EngineWorkgroup engine(PathIn(sysDir, kWorkgroupFileName));
+  jet::Workspace ws = InstallationWorkspace(secrets);
+  jet::Database list = ws.OpenDatabase(listPath, true, true, ConnectText(password));
+  jet::Value level = 0L;
+  {
+    jet::Recordset data = list.OpenRecordset("Data");
+    data.SetIndex("Key00");
+    if (!data.Eof() && !data.Field("I000").IsNull()) level = data.Field("I000");
+    data.Close();
+  }
+
+  const std::string path = PathIn(spec.dir, InstalledListName(customerNo, edition));
+  std::error_code ec;
+  fs::remove(path, ec);
+  jet::Database db = admin::CreateListDatabase(ws, path, password);
+  admin::AddRow(db, "data", {{"A000", "download"}, {"A001", ""}, {"I000", level}, {"M000", ""}});
+  db.BeginTrans();
+  jet::Recordset from = list.OpenRecordset("T000");
+  from.SetIndex("Key00");
+  jet::Recordset to = db.OpenRecordset("T000");
+  for (; !from.Eof(); from.MoveNext()) {
+    if (!(KindOfListFolder(from.Field("M014").ToText()) & spec.kinds)) continue;
+    to.AddNew();
+    for (const char* field : {"L000", "M014", "M013", "D001", "L001", "L002", "M000"})
+      to.SetField(field, from.Field(field));
+    to.SetField("D000", jet::Value::Date(InstalledDate(from.Field("D000").ToDate(), spec.dates)));
+    to.Update();
+  }
+  to.Close();
+  from.Close();
+  db.CommitTrans();
+  RestrictRights(db);
+  db.Close();
+  list.Close();
+  return path;
+}
+
+InstallResult WriteSampleInstallation(const InstallSpec& spec) {
+  if (spec.dir.empty()) throw std::invalid_argument("no suite folder");
+  // S000 keeps the standard database's path whatever folder the tool starts in.
+  std::string dir = fs::absolute(spec.dir).lexically_normal().string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  InstallResult result;
+  result.sysDir = PathIn(dir, "sys");
+  result.standardDatabase = Inside(dir, spec.standardDatabase);
+  // Nothing is written over an installation: its passwords would be lost.
+  for (const std::string& existing :
+       {PathIn(result.sysDir, kSecretsFileName), PathIn(result.sysDir, kWorkgroupFileName),
+        PathIn(result.sysDir, kSystemDatabaseFileName), result.standardDatabase})
+    if (fs::exists(ResolvePath(existing))) throw std::runtime_error(existing + " exists already");
+  fs::create_directories(result.sysDir);
+
+  result.secrets = spec.secretsFrom.empty() ? MakeSecrets() : ReadSecrets(spec.secretsFrom);
+  const Secrets& s = result.secrets;
+  Require(s.WorkgroupPassword, "WorkgroupPassword");
+  Require(s.DbPassword.count('S') ? s.DbPassword.at('S') : "", "DbPasswordS");
+  WriteSecretsFile(result.sysDir, s);
+  WriteConfig(result.sysDir, spec);
+
+  const std::string workgroup = PathIn(result.sysDir, kWorkgroupFileName);
+  // "Admin" is in "Admins": a random password nobody knows keeps it shut.
+  admin::CreateWorkgroupFile(workgroup, RandomPassword(12, 4),
+                             {{kWorkgroupUser, s.WorkgroupPassword, {jet::kAdminsGroup}, false}});
+  {
+    EngineWorkgroup engine(workgroup);
+    jet::Workspace ws = InstallationWorkspace(s);
+
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (std::size_t i = 0; i < spec.years.size(); ++i)
+      tables.emplace_back("T" + std::to_string(100 + i), std::to_string(spec.years[i]) + "年度 標準データ");
+    fs::create_directories(fs::path(result.standardDatabase).parent_path());
+    // Opened through database slot 0, whose letter has no password.
+    admin::CreateStandardDatabase(ws, result.standardDatabase, "", spec.level, tables).Close();
+
+    jet::Database sys = admin::CreateSystemDatabase(ws, PathIn(result.sysDir, kSystemDatabaseFileName),
+                                                    s.DbPassword.at('S'), {"Maintenance", "Download"});
+    admin::AddRow(sys, "S000", {{"A000", "T114"}, {"A011", result.standardDatabase}});
+    sys.Close();
+  }
+
+  if (!spec.binFiles.empty() && spec.binDir.empty()) throw std::invalid_argument("program files need their folder");
+  for (const auto& name : spec.binFiles) {
+    const std::string from = PathIn(spec.binDir, name);
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+      throw std::invalid_argument("\"" + name + "\" is no file name");
+    if (!fs::is_regular_file(from)) {
+      result.notFound.push_back(name);
+      continue;
+    }
+    CopyFileTo(from, PathIn(result.sysDir, name));
+    result.copied.push_back(name);
+  }
+
+  if (!spec.cdDir.empty())
+    result.installedList = WriteInstalledList({dir, spec.cdDir, spec.installedKinds, spec.installedDates});
+  return result;
+}
+
+}  // namespace qxd::sample
