@@ -1,0 +1,113 @@
+// The comparison of a shipment's list with the installation's own, on real
+// list databases and real data files.
+#include "engine/list_compare.h"
+
+#include "tests/engine/engine_fixture.h"
+
+namespace qxd::test {
+namespace {
+
+class ListCompareTest : public EngineTest {
+ protected:
+  // Opens both lists into their slots as the detection does.
+  void Open() {
+    StartSession();
+    Db().Databases[91] = Db().Workspace.OpenDatabase(cd + "/000000.mdb", true, true, ConnectText(Dpwd("W")));
+    Db().Databases[92] = Db().Workspace.OpenDatabase(suite + "/000000.mdb", false, false, ConnectText(Dpwd("W")));
+    ForgetListRows();
+  }
+  bool Compare(const std::string& folder, const std::string& pattern) {
+    installedRow = false;
+    return ListCompare(folder, pattern, cd + "/000000.mdb", installedRow);
+  }
+  bool installedRow = false;
+};
+
+struct Case {
+  const char* what;
+  std::vector<ListFile> list;
+  std::vector<ListFile> installed;
+  bool newer;
+  bool installedRow;
+};
+
+TEST_F(ListCompareTest, DecidesByDateSizeAndPresence) {
+  const Case cases[] = {
+      {"missing from the installation", {{"差分\\", "0412.lzh", "2009/04/01"}}, {}, true, false},
+      {"same date", {{"差分\\", "0412.lzh", "2009/04/01"}}, {{"差分\\", "0412.lzh", "2009/04/01"}}, false, true},
+      {"newer in the list", {{"差分\\", "0412.lzh", "2009/04/02"}}, {{"差分\\", "0412.lzh", "2009/04/01"}}, true, true},
+      {"older in the list", {{"差分\\", "0412.lzh", "2009/03/01"}}, {{"差分\\", "0412.lzh", "2009/04/01"}}, false, true},
+      {"installed today, list older", {{"差分\\", "0412.lzh", "2026/12/01"}}, {{"差分\\", "0412.lzh", "2026/12/18"}}, false, true},
+      {"installed tomorrow", {{"差分\\", "0412.lzh", "2009/04/01"}}, {{"差分\\", "0412.lzh", "2026/12/19"}}, true, true},
+      {"empty dates", {{"差分\\", "0412.lzh", ""}}, {{"差分\\", "0412.lzh", ""}}, false, true},
+      {"file not in the data folder is skipped, the next decides",
+       {{"差分\\", "0411.lzh", "2009/04/01", 16, false}, {"差分\\", "0412.lzh", "2009/04/01"}},
+       {{"差分\\", "0411.lzh", "2000/01/01"}},
+       true,
+       false},
+      {"a size that differs ends the comparison",
+       {{"差分\\", "0411.lzh", "2009/04/01", 16, true, 15}, {"差分\\", "0412.lzh", "2009/04/01"}},
+       {},
+       false,
+       false},
+      {"names and folders compare without case",
+       {{"差分\\", "0412.LZH", "2009/04/02"}},
+       {{"差分\\", "0412.lzh", "2009/04/01"}},
+       true,
+       true},
+      {"another folder does not count", {{"qx\\update\\", "0412.lzh", "2009/04/01"}}, {}, false, false},
+      {"a name of another pattern does not count", {{"差分\\", "sys0412.lzh", "2009/04/01"}}, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    fs::remove(suite + "/000000.mdb");
+    MakeList(c.list);
+    MakeInstalledList(c.installed);
+    Open();
+    EXPECT_EQ(Compare("差分/", "####.lzh"), c.newer);
+    EXPECT_EQ(installedRow, c.installedRow);
+    ResetDbSession();
+  }
+}
+
+TEST_F(ListCompareTest, AFutureInstalledDateIsLoggedAndASizeMismatchNamed) {
+  MakeList({{"差分\\", "0411.lzh", "2009/04/01", 20, true, 7}, {"地区\\", "a.mdb", "2009/04/01"}});
+  MakeInstalledList({{"地区\\", "a.mdb", "2027/01/05"}});
+  Open();
+  EXPECT_FALSE(Compare("差分/", "####.lzh"));
+  ASSERT_EQ(ListSizeMismatches().size(), 1u);
+  EXPECT_EQ(ListSizeMismatches()[0].file, cd + "/差分/0411.lzh");
+  EXPECT_EQ(ListSizeMismatches()[0].listed, 20);
+  EXPECT_EQ(ListSizeMismatches()[0].actual, 7);
+  EXPECT_TRUE(Compare("地区/", "*.mdb"));
+  const std::string log = RunLogText();
+  EXPECT_NE(log.find(",ファイル:地区/a.mdb バージョン:2027/01/05 [日付が今日よりも未来の日付になっていたら強制的にﾒﾝﾃﾅﾝｽ対象にする]"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(cd + "/差分/0411.lzh リスト:20 実際:7"), std::string::npos) << log;
+}
+
+TEST_F(ListCompareTest, AnEmptyListNeedsNothing) {
+  MakeList({});
+  MakeInstalledList({});
+  Open();
+  EXPECT_FALSE(Compare("差分/", "####.lzh"));
+}
+
+TEST_F(ListCompareTest, AListNameThatLeavesItsFolderIsRefused) {
+  MakeList({{"qx\\update\\", "..\\..\\..\\etc\\passwd", "2009/04/01", 16, false}});
+  MakeInstalledList({});
+  Open();
+  try {
+    Compare("qx/update/", "*");
+    FAIL() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 52);
+    EXPECT_NE(e.Description().find("qx/update/..\\..\\..\\etc\\passwd"), std::string::npos) << e.Description();
+  }
+}
+
+}  // namespace
+}  // namespace qxd::test

@@ -1,0 +1,305 @@
+// The maintenance data handler as the run driver calls it: what it shows, the
+// outcome, the continuation marker, the folder and the settings it leaves.
+#include "engine/m000han.h"
+
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "db/locks.h"
+#include "engine/engine_state.h"
+#include "sys/lzh.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace qxd::test {
+namespace {
+
+class M000HanTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ResetUnlhaLibrary();
+    MakeStandardDb(22, {{"T2008", "2008"}});
+  }
+  void TearDown() override {
+    ResetUnlhaLibrary();
+    EngineTest::TearDown();
+  }
+
+  // Runs the handler on the data folder (without its final "/"); onForm acts
+  // on the selection form once it is shown (it is closed with Cancel else).
+  void Run(short sourceKind = 0, std::function<void(M002F&)> onForm = {}) {
+    StartSession();
+    formShown = false;
+    // A timer of the test's own, so that a form that never came leaves no
+    // pending call behind for the next test.
+    formTimer = std::make_unique<QTimer>();
+    formTimer->setSingleShot(true);
+    QObject::connect(formTimer.get(), &QTimer::timeout, [this, onForm] {
+      M002F* f = SelectionForm();
+      if (!f) return;
+      formShown = true;
+      if (onForm) onForm(*f);
+      if (f->Loaded()) f->Unload();
+    });
+    formTimer->start(0);
+    path = cd;
+    result = 99;
+    ren = "?";
+    M000Han(path, sourceKind, result, ren);
+  }
+  // Chooses the selection word on the form as an accepted OK leaves it.
+  static std::function<void(M002F&)> Choose(short word, short cds = 1, std::string backup = "") {
+    return [=](M002F& f) {
+      f.Cancel = word;
+      f.gintCD = cds;
+      f.gstrBak = backup;
+      f.Unload();
+    };
+  }
+  std::vector<std::string> Texts() const { return dialogs.Texts(); }
+
+  std::unique_ptr<QTimer> formTimer;
+  std::string path, ren;
+  short result = 0;
+  bool formShown = false;
+};
+
+TEST_F(M000HanTest, OnlyADifferentialUpdateStillShowsTheForm) {
+  MakeList({{"差分\\", "0412.lzh", "2009/04/01"}});
+  std::vector<bool> enabled, ticked;
+  std::string folder;
+  Run(0, [&](M002F& f) {
+    for (int i = 0; i <= 5; ++i) {
+      enabled.push_back(f.Check0(i).Enabled());
+      ticked.push_back(f.Check0(i).Value() == 1);
+    }
+    folder = f.prpDir(2);
+    Choose(4)(f);
+  });
+  EXPECT_TRUE(formShown);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, true, false, false, false}));
+  EXPECT_EQ(ticked, (std::vector<bool>{false, false, true, false, false, false}));
+  EXPECT_EQ(folder, cd + "/");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ren, "r");
+  EXPECT_EQ(path, cd + "/");
+  EXPECT_EQ(Setting("Mainte.Shosai", "Renzoku.Dir"), cd + "/");
+  EXPECT_EQ(Setting("mainte", "Modw"), "0");
+  const std::string log = RunLogText();
+  for (const char* line : {",[M000Han]\r\n", ",[M000Han]判定：4\r\n", ",[M000Han]自動判別：4\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in " << log;
+  // The installation's own list was made from the shipment's.
+  EXPECT_TRUE(fs::exists(suite + "/000000.mdb"));
+}
+
+TEST_F(M000HanTest, TheSelectionBecomesOutcomeMarkerFolderAndSettings) {
+  struct Case {
+    const char* what;
+    short word;
+    short result;
+    const char* ren;
+    std::string pathTail;
+    std::vector<std::pair<std::string, std::string>> settings;
+  } cases[] = {
+      {"cancel", -1, -1, "", "/", {{"Renzoku.Dir", "<none>"}}},
+      {"standard alone", 1, 1, "r", "/", {{"HyoKai.CDCount", "2"}, {"Renzoku.Dir", cd + "/"}, {"Renzoku", "<none>"}}},
+      {"system alone", 8, 4, "", "/qx/update/", {{"SysUpd.BackDir", "/bak"}, {"Renzoku.Dir", "<none>"}}},
+      {"region alone", 32, 6, "r", "/", {{"Renzoku.Dir", cd + "/"}}},
+      {"standard and unit price", 3, 1, "r", "/", {{"Renzoku", "3"}, {"Renzoku.Dir", cd + "/"}, {"HyoKai.CDCount", "2"}}},
+      {"system first", 12, 4, "r", "/qx/update/",
+       {{"Renzoku", "12"}, {"Renzoku.Dir.SysUpd", "qx/update/"}, {"SysUpd.BackDir", "/bak"}}},
+      {"differential and region", 36, 0, "r", "/", {{"Renzoku", "36"}}},
+      {"add-in words change nothing", 17, 99, "?", "/", {{"Renzoku", "<none>"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetDbSession();
+    DeleteSetting("QX", "Mainte.Shosai");
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    fs::remove(suite + "/000000.mdb");
+    MakeList({{"差分\\", "0412.lzh", "2009/04/01"},
+              {"qx\\update\\", "QXU.exe", "2009/04/01"},
+              {"追加\\01\\", "基礎単価.mdb", "2009/04/01"},
+              {"地区\\", "a.mdb", "2009/04/01"}});
+    Run(0, Choose(c.word, 2, "/bak"));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ren, c.ren);
+    EXPECT_EQ(path, cd + c.pathTail);
+    for (const auto& [key, value] : c.settings) EXPECT_EQ(Setting("Mainte.Shosai", key), value) << key;
+  }
+}
+
+TEST_F(M000HanTest, HandDownloadedUnitPriceDataIsTakenWithoutTheForm) {
+  DataFile("基礎単価/05/2009年度基礎単価.mdb", 10);
+  Run(2);
+  EXPECT_FALSE(formShown);
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(ren, "?");
+  EXPECT_EQ(path, cd + "/基礎単価/05/");
+  EXPECT_NE(RunLogText().find(",[M000Han]自動判別：202\r\n"), std::string::npos);
+
+  fs::remove_all(cd + "/基礎単価");
+  DataFile("差分/0412.lzh", 10);
+  Run(2);
+  EXPECT_EQ(result, -1);
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().back(), "このﾌｫﾙﾀﾞ、もしくはこのﾌｫﾙﾀﾞの下位のﾌｫﾙﾀﾞには単価のﾃﾞｰﾀがありません。\r再度ﾌｫﾙﾀﾞを指定してください。");
+}
+
+TEST_F(M000HanTest, NothingNewWithAListIsReportedCurrentAndRecordsResult4) {
+  const std::vector<ListFile> files = {{"差分\\", "0412.lzh", "2009/04/01"}};
+  MakeList(files);
+  MakeInstalledList(files);
+  WriteFile(dir / "state/MainteTime.log", "2026/12/18 09:00:00\r\n");
+  Run();
+  EXPECT_FALSE(formShown);
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].box.icon, MsgIcon::Information);
+  EXPECT_EQ(dialogs.boxes[0].box.title, "確認");
+  EXPECT_EQ(dialogs.boxes[0].box.text.rfind("[Tallyra] は最新の状態に更新されています｡\r", 0), 0u);
+  EXPECT_EQ(Setting("mainte", "mainte.schedule"), "4;2026/12/18 09:05:03");
+  EXPECT_FALSE(fs::exists(dir / "state/MainteTime.log"));
+  EXPECT_FALSE(Engine().NoMainteData);
+}
+
+TEST_F(M000HanTest, NoDataInAVqEditionLeavesTimingAndScheduleAlone) {
+  qxd::Run().EditionNo = 3;
+  WriteFile(dir / "state/MainteTime.log", "2026/12/18 09:00:00\r\n");
+  DataFile("readme.txt", 4);
+  Run();
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].rfind("このﾌｫﾙﾀﾞ、もしくはこのﾌｫﾙﾀﾞの下位のﾌｫﾙﾀﾞにはﾒﾝﾃﾅﾝｽ用のﾃﾞｰﾀがありません。", 0), 0u);
+  EXPECT_TRUE(fs::exists(dir / "state/MainteTime.log"));
+  EXPECT_EQ(Setting("mainte", "mainte.schedule"), "<none>");
+  EXPECT_TRUE(Engine().NoMainteData);
+}
+
+TEST_F(M000HanTest, AScheduledRunWithNothingToDoRecordsResult4AndEnds) {
+  qxd::Run().ScheduledRun = true;
+  DataFile("readme.txt", 4);
+  StartSession();
+  ASSERT_TRUE(ProcessLock("Maintenance"));
+  ResetDbSession();
+  try {
+    Run();
+    FAIL() << "the process did not end";
+  } catch (const ProgramEnded& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(Setting("mainte", "mainte.schedule"), "4;2026/12/18 09:05:03");
+  EXPECT_NE(RunLogText().find(",[M000Han]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ 最新の為ﾒﾝﾃﾝｽする必要なし\r\n"), std::string::npos);
+  StartSession();
+  EXPECT_FALSE(ProcessLockHeldBy("Maintenance", ""));
+}
+
+TEST_F(M000HanTest, ATruncatedCopyIsNeverReportedCurrent) {
+  MakeList({{"差分\\", "0412.lzh", "2009/04/01", 100, true, 60}});
+  MakeInstalledList({});
+  Run();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(Setting("mainte", "mainte.schedule"), "<none>");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_NE(Texts()[0].find(cd + "/差分/0412.lzh\rﾘｽﾄ:100 ﾊﾞｲﾄ 実際:60 ﾊﾞｲﾄ"), std::string::npos) << Texts()[0];
+  EXPECT_EQ(Texts()[0].find("最新"), std::string::npos);
+}
+
+TEST_F(M000HanTest, SystemOnlyKeepsJustTheSystemUpdate) {
+  SaveSetting("QX", "mainte", "mainte.system", "1");
+  MakeList({{"差分\\", "0412.lzh", "2009/04/01"}, {"qx\\update\\", "QXU.exe", "2009/04/01"}});
+  Run(0, Choose(8));
+  EXPECT_NE(RunLogText().find(",[M000Han]判定：8\r\n"), std::string::npos);
+  EXPECT_EQ(result, 4);
+}
+
+TEST_F(M000HanTest, FailuresAreShownAndLeaveResultMinus1WithTheSystemDatabaseOpen) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string message;
+  } cases[] = {
+      {"zero-byte list database", [&] { WriteBytes(cd + "/000000.mdb", ""); }, "\r[M000Han]:"},
+      {"damaged list database", [&] { WriteBytes(cd + "/000000.mdb", std::string(4096, 'z')); }, "\r[M000Han]:"},
+      {"list row leaving its folder",
+       [&] { MakeList({{"qx\\update\\", "..\\..\\x", "2009/04/01", 4, false}}); },
+       "\r[M000Han]:52:ファイル名または番号が不正です。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetDbSession();
+    dialogs.boxes.clear();
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    fs::remove(suite + "/000000.mdb");
+    c.arrange();
+    Run();
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const auto& box = dialogs.boxes[0].box;
+    EXPECT_EQ(box.title, "確認[QXD]");
+    EXPECT_EQ(box.icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(box.help);
+    EXPECT_EQ(box.text.rfind(c.message, 0), 0u) << box.text;
+    EXPECT_TRUE(Db().Databases[1].IsOpen());
+    EXPECT_FALSE(Db().Databases[91].IsSet());
+    EXPECT_FALSE(Db().Databases[92].IsSet());
+  }
+}
+
+TEST_F(M000HanTest, ADamagedSystemDatabaseIsNamed) {
+  StartSession();
+  qxd::Run().SystemDbPath = dir / "missing/QXSYS.MDB";
+  path = cd;
+  M000Han(path, 0, result, ren);
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0], "システム(QXSYS.MDB) ファイル が異常です。\r[M000Han]:0:");
+}
+
+TEST_F(M000HanTest, AMissingArchiveLibraryIsInstalledOnceFromTheDataFolder) {
+  DataFile("qx/update/unlha32.exe", 10);
+  StandardArchive({"00232009.txt"});
+  int installs = 0;
+  shell.onOpen = [&](const RecordedOpen& o) {
+    ++installs;
+    EXPECT_EQ(o.file, cd + "/qx/update/unlha32.exe");
+    EXPECT_TRUE(o.start);
+    ASSERT_TRUE(InstallArchivePlugin());
+  };
+  WriteFile(appDir + "/Test.txt", "");
+  ASSERT_TRUE(TraceLogOpen());
+  Run(0, Choose(1));
+  EXPECT_EQ(installs, 1);
+  EXPECT_EQ(result, 1);
+  const std::string trace = FromCp932(ReadFile(TraceLogPath()));
+  for (const char* line : {",[M000Han] UNLHAチェックエラー:53 ", ",[M000Han] 起動プロセス:1001(090503)",
+                           ",[M000Han] 終了するまで待つ:", ",[M000Han] UNLHAチェックエラー:unlha32.exe 実行"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line << " in " << trace;
+}
+
+TEST_F(M000HanTest, AnArchiveLibraryThatStaysMissingEndsInItsMessage) {
+  StandardArchive({"00232009.txt"});
+  const std::string expected =
+      "\r[M000Han]:UNLHA32 ファイルが見つかりません。(unlha32.exe)\r\n当社サポート担当までご連絡頂き、このメッセージ内容をお知らせください。";
+  // No installer in the data folder.
+  Run();
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0], expected);
+  EXPECT_TRUE(shell.opens.empty());
+  // An installer that does not install: run once, then the message.
+  dialogs.boxes.clear();
+  ResetDbSession();
+  DataFile("qx/update/unlha32.exe", 10);
+  Run();
+  EXPECT_EQ(shell.opens.size(), 1u);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0], expected);
+}
+
+}  // namespace
+}  // namespace qxd::test
