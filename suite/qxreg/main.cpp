@@ -21,36 +21,38 @@ constexpr int kUsage = 2;
 constexpr int kHiveError = 3;
 
 constexpr const char* kHelp =
-    "使い方: qxreg [--user | --machine | --hive ファイル] コマンド 引数...\n"
+    "qxreg - reads and writes the settings hives (user settings and machine settings)\n"
     "\n"
-    "設定ハイブ (ユーザー設定とマシン設定) を読み書きします。\n"
+    "usage: qxreg [--user | --machine | --hive FILE] COMMAND ARGUMENTS...\n"
     "\n"
-    "コマンド:\n"
-    "  query KEY [NAME]             KEY の値とサブキーの一覧、または値 NAME のデータだけを表示\n"
-    "  add KEY NAME DATA [--type T] 値を書き込む (キーは必要なら作成)。T は REG_SZ (既定) か\n"
-    "                               REG_DWORD (0 から 4294967295、10 進または 0x で始まる 16 進)\n"
-    "  add KEY                      キーだけを作成\n"
-    "  delete-value KEY NAME        値 NAME を削除\n"
-    "  delete-key KEY               KEY をサブキーと値ごと削除\n"
+    "commands:\n"
+    "  query KEY [NAME]             the values and sub-keys of KEY, or only the data of value NAME\n"
+    "  add KEY NAME DATA [--type T] writes a value (making the key when needed); T is REG_SZ (the\n"
+    "                               default) or REG_DWORD (0 to 4294967295, decimal or 0x... hex)\n"
+    "  add KEY                      makes the key only\n"
+    "  delete-value KEY NAME        deletes value NAME\n"
+    "  delete-key KEY               deletes KEY with its sub-keys and values\n"
     "\n"
-    "ハイブ:\n"
-    "  --user      ユーザー設定 (既定)。$QXD_USER_HIVE、なければ\n"
+    "hives (one of them):\n"
+    "  --user      the user settings (the default): $QXD_USER_HIVE, else\n"
     "              ${XDG_CONFIG_HOME:-~/.config}/tallyra/user-hive.db\n"
-    "  --machine   マシン設定。$QXD_MACHINE_HIVE、なければ /etc/tallyra/machine-hive.db\n"
-    "  --hive F    ファイル F\n"
+    "  --machine   the machine settings: $QXD_MACHINE_HIVE, else /etc/tallyra/machine-hive.db\n"
+    "  --hive F    the hive file F\n"
+    "  --help      this text\n"
     "\n"
-    "KEY はレジストリのパスで、区切りは \\ です (例: \"Software\\VB and VBA Program Settings\\QX\\Mainte\")。\n"
-    "キー名と値の名前は大文字と小文字を区別しません。NAME に \"\" を渡すとキーの既定の値です。\n"
-    "-- 以降の引数はオプションとして扱いません。\n"
+    "KEY is a registry path with \\ between its parts (\"Software\\VB and VBA Program Settings\\QX\\Mainte\").\n"
+    "Names of keys and values compare without regard to case. NAME \"\" is the key's default value.\n"
+    "No argument after -- is read as an option.\n"
     "\n"
-    "終了コード: 0 成功、1 キーまたは値がない、2 引数の誤り、3 ハイブを読み書きできない\n"
+    "exit status: 0 success, 1 key or value not found, 2 wrong arguments, 3 the hive cannot be read\n"
+    "or written\n"
     "\n"
-    "例:\n"
+    "examples:\n"
     "  qxreg --machine add 'SOFTWARE\\norvale\\QX\\INI' ﾒﾝﾃﾅﾝｽ実行 1\n"
     "  qxreg query 'Software\\VB and VBA Program Settings\\QX\\Mainte' Mainte.log\n";
 
 int Usage(const std::string& problem) {
-  std::cerr << "qxreg: " << problem << "\n詳しくは qxreg --help を参照してください。\n";
+  std::cerr << "qxreg: " << problem << "\n(qxreg --help shows the usage)\n";
   return kUsage;
 }
 
@@ -81,7 +83,7 @@ std::string ShownData(const qxd::HiveValue& v) {
 }
 
 int Query(qxd::Hive& hive, const std::vector<std::string>& args) {
-  if (args.empty() || args.size() > 2) return Usage("query には KEY と、必要なら NAME を指定します。");
+  if (args.empty() || args.size() > 2) return Usage("query takes KEY and, if wanted, NAME");
   const std::string& key = args[0];
   if (args.size() == 2) {
     auto v = hive.Read(key, args[1]);
@@ -106,19 +108,19 @@ int Query(qxd::Hive& hive, const std::vector<std::string>& args) {
 
 int Add(qxd::Hive& hive, const std::vector<std::string>& args, const std::string& type) {
   if (args.size() == 1) {
-    if (!type.empty()) return Usage("--type は値を書き込むときだけ指定できます。");
+    if (!type.empty()) return Usage("--type goes only with a value to write");
     hive.CreateKey(args[0]);
     return kOk;
   }
-  if (args.size() != 3) return Usage("add には KEY NAME DATA を指定します。");
+  if (args.size() != 3) return Usage("add takes KEY NAME DATA, or KEY alone");
   if (type.empty() || type == "REG_SZ") {
     hive.WriteText(args[0], args[1], args[2]);
   } else if (type == "REG_DWORD") {
     std::uint32_t n = 0;
-    if (!ParseNumber(args[2], n)) return Usage("REG_DWORD のデータは 0 から 4294967295 の数です: " + args[2]);
+    if (!ParseNumber(args[2], n)) return Usage("REG_DWORD data is a number 0 to 4294967295, not " + args[2]);
     hive.WriteNumber(args[0], args[1], n);
   } else {
-    return Usage("型は REG_SZ か REG_DWORD です: " + type);
+    return Usage("the type is REG_SZ or REG_DWORD, not " + type);
   }
   return kOk;
 }
@@ -129,7 +131,15 @@ int main(int argc, char** argv) {
   enum class Which { User, Machine, File } which = Which::User;
   std::string hivePath, type;
   std::vector<std::string> positional;
-  bool optionsDone = false;
+  bool optionsDone = false, hiveChosen = false, typeGiven = false;
+  // One hive per run: a second choice would silently win over the first.
+  auto choose = [&](Which w) {
+    if (hiveChosen) return false;
+    hiveChosen = true;
+    which = w;
+    return true;
+  };
+  const char* const kOneHive = "--user, --machine and --hive choose one hive: give only one of them";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (!optionsDone && a.size() > 1 && a[0] == '-') {
@@ -139,29 +149,32 @@ int main(int argc, char** argv) {
         std::cout << kHelp;
         return kOk;
       } else if (a == "--user") {
-        which = Which::User;
+        if (!choose(Which::User)) return Usage(kOneHive);
       } else if (a == "--machine") {
-        which = Which::Machine;
+        if (!choose(Which::Machine)) return Usage(kOneHive);
       } else if (a == "--hive") {
-        if (++i >= argc) return Usage("--hive にはファイルを指定します。");
-        which = Which::File;
+        if (++i >= argc || !*argv[i]) return Usage("--hive needs a FILE");
+        if (!choose(Which::File)) return Usage(kOneHive);
         hivePath = argv[i];
       } else if (a == "--type") {
-        if (++i >= argc) return Usage("--type には REG_SZ か REG_DWORD を指定します。");
+        if (++i >= argc) return Usage("--type needs REG_SZ or REG_DWORD");
+        if (typeGiven) return Usage("--type is given twice");
+        typeGiven = true;
         type = argv[i];
+        if (type != "REG_SZ" && type != "REG_DWORD") return Usage("the type is REG_SZ or REG_DWORD, not " + type);
       } else {
-        return Usage("不明なオプションです: " + a);
+        return Usage("unknown option " + a);
       }
     } else {
       positional.push_back(a);
     }
   }
-  if (positional.empty()) return Usage("コマンドを指定してください。");
+  if (positional.empty()) return Usage("no command given");
   std::string command = positional.front();
   std::vector<std::string> args(positional.begin() + 1, positional.end());
   if (command != "query" && command != "add" && command != "delete-value" && command != "delete-key")
-    return Usage("不明なコマンドです: " + command);
-  if (!type.empty() && command != "add") return Usage("--type は add だけのオプションです。");
+    return Usage("unknown command " + command);
+  if (typeGiven && command != "add") return Usage("--type goes only with add");
 
   qxd::HiveOptions options;
   options.readOnly = command == "query";
@@ -171,13 +184,15 @@ int main(int argc, char** argv) {
     // Programs read the machine hive without write access to its folder.
     options.wal = false;
   }
+  // The number of arguments is checked before the hive is opened (or made).
+  if (command == "query" && (args.empty() || args.size() > 2)) return Usage("query takes KEY and, if wanted, NAME");
+  if (command == "add" && args.size() != 1 && args.size() != 3) return Usage("add takes KEY NAME DATA, or KEY alone");
   try {
     if (command == "delete-value" || command == "delete-key") {
       std::size_t want = command == "delete-value" ? 2 : 1;
       if (args.size() != want)
-        return Usage(command == "delete-value" ? "delete-value には KEY NAME を指定します。"
-                                               : "delete-key には KEY を指定します。");
-      if (qxd::NormalizeKeyPath(args[0]).empty()) return Usage("最上位のキーは削除できません。");
+        return Usage(command == "delete-value" ? "delete-value takes KEY NAME" : "delete-key takes KEY");
+      if (qxd::NormalizeKeyPath(args[0]).empty()) return Usage("the top of the hive cannot be deleted");
     }
     qxd::Hive hive(hivePath, options);
     if (command == "query") return Query(hive, args);

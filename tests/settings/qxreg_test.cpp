@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,38 @@ TEST_F(QxregTest, HelpDescribesTheCommands) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   EXPECT_EQ(Qxreg({}).code, 2);
   EXPECT_EQ(Qxreg({"frobnicate", "K"}).code, 2);
+}
+
+TEST_F(QxregTest, WrongArgumentsAreUsageErrorsInEnglish) {
+  const std::string other = dir / "other.db";
+  const std::vector<std::vector<std::string>> wrong = {
+      {"--user", "--machine", "add", "A\\B", "n", "v"},
+      {"--machine", "--user", "add", "A\\B", "n", "v"},
+      {"--hive", other, "--user", "add", "A\\B", "n", "v"},
+      {"--hive", other, "--hive", other, "add", "A\\B", "n", "v"},
+      {"--hive", "", "add", "A\\B", "n", "v"},
+      {"--hive", other, "add", "A\\B", "n", "1", "--type", "REG_DWORD", "--type", "REG_SZ"},
+      {"--hive", other, "add", "A\\B", "n", "v", "--type", ""},
+      {"--hive", other, "add", "A\\B", "n", "v", "--type", "REG_BINARY"},
+      {"--hive", other, "query", "A\\B", "--type", "REG_SZ"},
+      {"--hive", other, "add", "A\\B", "n"},
+      {"--hive", other, "--bogus", "query", "A"},
+      {"--hive", other, "delete-key", "\\"},
+  };
+  for (const auto& args : wrong) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const Result r = Qxreg(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("(qxreg --help shows the usage)"), std::string::npos) << r.out;
+    for (unsigned char c : r.out) ASSERT_LT(c, 0x80) << r.out;  // English only
+  }
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_FALSE(std::filesystem::exists(userHive));
+  EXPECT_FALSE(std::filesystem::exists(machineHive));
+  // The help is English too.
+  EXPECT_NE(Qxreg({"--help"}).out.find("usage: qxreg"), std::string::npos);
 }
 
 TEST_F(QxregTest, MachineValuesWrittenByTheToolAreReadByRegGetValue) {
