@@ -1,4 +1,4 @@
-// qxd-avigen <folder>: writes the tool's clips "Wait.avi" and "Filecopy.avi"
+// qxd-avigen FOLDER: writes the tool's clips "Wait.avi" and "Filecopy.avi"
 // into the folder.
 #include <cstdio>
 #include <fstream>
@@ -14,11 +14,33 @@ bool Write(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+constexpr const char* kUsage = R"(qxd-avigen - writes the tool's clips
+
+usage: qxd-avigen FOLDER
+
+  FOLDER   an existing folder; "Wait.avi" and "Filecopy.avi" are written into it
+  --help   this text
+
+exit status: 0 done, 1 the clips could not be written, 2 wrong arguments.
+)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qxd-avigen <folder>\n");
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  std::string wrong;
+  if (argc < 2 || first.empty())
+    wrong = "no folder given";
+  else if (argc > 2)
+    wrong = "one folder only";
+  else if (first[0] == '-')
+    wrong = "unknown option " + first;
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "qxd-avigen: %s\n(qxd-avigen --help shows the usage)\n", wrong.c_str());
     return 2;
   }
   const std::string dir = argv[1];

@@ -1,4 +1,4 @@
-// qxd-screenshots <folder> [view...]: renders the tool's forms offscreen and
+// qxd-screenshots FOLDER [VIEW...]: renders the tool's forms offscreen and
 // saves one PNG per view ("<view>.png") into the folder; --list names the views.
 #include <QApplication>
 #include <QDir>
@@ -7,11 +7,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "log/run_state.h"
 #include "settings/fonts.h"
 #include "suite/screenshots/views.h"
 #include "suite/screenshots/window_picture.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(qxd-screenshots - renders the tool's forms offscreen to PNG files
+
+usage: qxd-screenshots FOLDER [VIEW...]
+       qxd-screenshots --list
+
+  FOLDER   where "<view>.png" is written (made when missing)
+  VIEW     only these views (all when none is given)
+  --list   names the views and what each shows
+  --help   this text
+
+exit status: 0 done, 1 a view could not be drawn or written, 2 wrong arguments.
+)";
+
+int UsageError(const std::string& text) {
+  std::fprintf(stderr, "qxd-screenshots: %s\n(qxd-screenshots --help shows the usage)\n", text.c_str());
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   setenv("LC_ALL", "C.UTF-8", 0);
@@ -24,22 +47,34 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
 
-  const QStringList args = app.arguments();
-  if (args.size() >= 2 && args[1] == "--list") {
+  const QStringList args = app.arguments().mid(1);
+  if (args.contains("--help") || args.contains("-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args == QStringList{"--list"}) {
     for (const auto& v : qxd::ScreenshotViews()) std::printf("%s\t%s\n", v.name.c_str(), v.description.c_str());
     return 0;
   }
-  if (args.size() < 2) {
-    std::fprintf(stderr, "usage: qxd-screenshots <folder> [view...] | --list\n");
-    return 2;
+  std::set<std::string> known;
+  for (const auto& v : qxd::ScreenshotViews()) known.insert(v.name);
+  QString out;
+  std::set<std::string> wanted;
+  for (const QString& arg : args) {
+    if (arg.startsWith('-')) return UsageError("unknown option " + arg.toStdString());
+    if (out.isEmpty()) {
+      out = arg;
+    } else if (!known.count(arg.toStdString())) {
+      return UsageError("no view named " + arg.toStdString() + " (--list names them)");
+    } else {
+      wanted.insert(arg.toStdString());
+    }
   }
-  const QString out = args[1];
+  if (out.isEmpty()) return UsageError("no folder given");
   if (!QDir().mkpath(out)) {
     std::fprintf(stderr, "qxd-screenshots: cannot make %s\n", out.toLocal8Bit().constData());
     return 1;
   }
-  std::set<std::string> wanted;
-  for (int i = 2; i < args.size(); ++i) wanted.insert(args[i].toStdString());
 
   int failures = 0;
   for (const auto& view : qxd::ScreenshotViews()) {
