@@ -13,6 +13,7 @@ packages=(
   python3-pyftpdlib
   fonts-ipafont-gothic fontconfig
   locales
+  clang libclang-rt-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -18,3 +18,5 @@ echo "== plain build"
 run_suite build/plain
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build/sanitize -DQXD_SANITIZE=ON
+echo "== fuzzing (brief)"
+bash scripts/fuzz.sh 10
