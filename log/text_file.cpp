@@ -13,27 +13,49 @@
 namespace qxd {
 namespace {
 
+// Opens a file that comes from outside without waiting on it (a FIFO without
+// a partner would block the open for ever) and only when it is a regular file:
+// a FIFO, a device or a folder of the name is refused like a file that cannot
+// be opened.
+int OpenRegular(const std::string& path, int flags, struct stat& st) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool WriteLine(const std::string& path, const std::string& text, int flags) {
   const std::string target = ResolvePath(path);
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  struct stat st;
+  // O_TRUNC waits until the file is known to be a regular one.
+  const int fd = OpenRegular(target, O_WRONLY | O_CREAT | (flags & ~O_TRUNC), st);
   if (fd < 0) return false;
+  if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
   const bool ok = WriteAll(fd, ToCp932(text) + "\r\n");
   return ::close(fd) == 0 && ok;
 }
 
-std::optional<std::string> Read(const std::string& path, std::size_t maxBytes) {
-  const std::string source = ResolvePath(path);
-  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+// whole: a file longer than maxBytes is refused; else only its first maxBytes count.
+std::optional<std::string> Read(const std::string& path, std::size_t maxBytes, bool whole) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const int fd = OpenRegular(ResolvePath(path), O_RDONLY, st);
+  if (fd < 0) return std::nullopt;
+  if (whole && static_cast<unsigned long long>(st.st_size) > maxBytes) {
     ::close(fd);
     return std::nullopt;
   }
   std::string bytes;
   char buffer[65536];
-  while (bytes.size() < maxBytes) {
-    const std::size_t want = std::min(sizeof buffer, maxBytes - bytes.size());
+  // One byte past the bound shows a file that grew while it was read.
+  const std::size_t limit = whole ? maxBytes + 1 : maxBytes;
+  while (bytes.size() < limit) {
+    const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
     const ssize_t n = ::read(fd, buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -44,6 +66,7 @@ std::optional<std::string> Read(const std::string& path, std::size_t maxBytes) {
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (whole && bytes.size() > maxBytes) return std::nullopt;
   return bytes;
 }
 
@@ -65,9 +88,13 @@ std::string PathIn(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& path) { return Read(path, std::string::npos - 1); }
+std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes) {
+  return Read(path, maxBytes, true);
+}
 
-std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) { return Read(path, maxBytes); }
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes) {
+  return Read(path, maxBytes, false);
+}
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string> lines;

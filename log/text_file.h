@@ -12,8 +12,17 @@ namespace qxd {
 // dir & "/" & name (no doubled "/"); name alone when dir is empty.
 std::string PathIn(const std::string& dir, const std::string& name);
 
-// The bytes of a file; nothing when it cannot be opened or read.
-std::optional<std::string> ReadFileBytes(const std::string& path);
+// Files that come from outside are read and appended to only when they are
+// regular files, without waiting on them: a FIFO, a device or a folder of the
+// name counts as a file that cannot be opened.
+
+// Bound of ReadFileBytes when the caller names none: far more than any text
+// file of the suite, far less than a file that would exhaust the memory.
+inline constexpr std::size_t kTextFileMaxBytes = 16u << 20;
+
+// The bytes of a file; nothing when it cannot be opened or read, or when it is
+// longer than maxBytes.
+std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes = kTextFileMaxBytes);
 // At most maxBytes from the start of a file; nothing when it cannot be read.
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes);
 

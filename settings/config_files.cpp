@@ -87,8 +87,12 @@ bool Entry(const std::string& key, const std::string& value, bool system, Config
   return true;
 }
 
+// The suite's files are a few lines long; one far longer is no configuration
+// and is skipped like a file that cannot be read.
+constexpr std::size_t kConfigMaxBytes = 1u << 20;
+
 void ReadFile(const std::string& path, bool system, ConfigValues& values) {
-  const auto bytes = ReadFileBytes(path);
+  const auto bytes = ReadFileBytes(path, kConfigMaxBytes);
   if (!bytes) {
     values.unreadable.push_back(path);
     return;

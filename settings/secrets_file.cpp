@@ -33,6 +33,9 @@ bool Entry(const std::string& key, const std::string& value, Secrets& secrets) {
   return true;
 }
 
+// A few dozen short lines; a longer file is refused before it fills the memory.
+constexpr off_t kSecretsMaxBytes = 64 * 1024;
+
 // The whole file, read from one descriptor after its owner and mode are checked.
 bool ReadProtected(const std::string& path, std::string& bytes, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -50,12 +53,15 @@ bool ReadProtected(const std::string& path, std::string& bytes, std::string& err
   } else if (st.st_uid != ::geteuid()) {
     error = path + " の所有者が実行しているユーザーではありません。";
     ok = false;
+  } else if (st.st_size > kSecretsMaxBytes) {
+    error = path + " が大きすぎます。";
+    ok = false;
   } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
     error = path + " はグループまたは他のユーザーにも読み書きが許されています。所有者だけが読み書きできるようにしてください (chmod 600)。";
     ok = false;
   }
   char buffer[4096];
-  while (ok) {
+  while (ok && bytes.size() <= static_cast<std::size_t>(kSecretsMaxBytes)) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -66,6 +72,10 @@ bool ReadProtected(const std::string& path, std::string& bytes, std::string& err
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (ok && bytes.size() > static_cast<std::size_t>(kSecretsMaxBytes)) {
+    error = path + " が大きすぎます。";  // it grew while it was read
+    ok = false;
+  }
   return ok;
 }
 

@@ -1,9 +1,11 @@
 #include "settings/config_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "log/run_state.h"
 #include "platform/text.h"
@@ -159,6 +161,32 @@ TEST_F(ConfigFiles, MissingOrOddFilesLeaveTheDefaults) {
   const ConfigValues w = ReadConfigFiles(dir.Str());
   EXPECT_EQ(w.unreadable.size(), 1u);
   EXPECT_EQ(w.RegistryPrefix, "");
+}
+
+TEST_F(ConfigFiles, SpecialAndEndlessFilesAreSkippedAsUnreadable) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"FIFO without a writer", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"link to an endless device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+      {"one line longer than any configuration",
+       [](const std::string& p) { test::WriteFile(p, ToCp932("レジストリ=") + std::string((1 << 20) + 1, 'x')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / "QX.ini";
+    std::filesystem::remove(path);
+    c.make(path);
+    const ConfigValues v = ReadConfigFiles(dir.Str());
+    EXPECT_EQ(v.unreadable, std::vector<std::string>{path});
+    EXPECT_EQ(v.RegistryPrefix, "");
+  }
+  // The bound leaves room for every real file.
+  std::filesystem::remove(dir / "QX.ini");
+  test::WriteFile(dir / "QX.ini", Cp932Lines({"サポートサーバー=" + std::string(60000, 's'), "レジストリ=P"}));
+  EXPECT_EQ(ReadConfigFiles(dir.Str()).RegistryPrefix, "P");
 }
 
 TEST_F(ConfigFiles, NamesFoundWithoutRegardToCase) {

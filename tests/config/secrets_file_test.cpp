@@ -84,6 +84,14 @@ TEST_F(SecretsFile, MissingFolderOrForeignOwnerRefused) {
   std::filesystem::create_directory(dir / kSecretsFileName);
   EXPECT_FALSE(LoadSecrets(dir.Str(), error));
   std::filesystem::remove(dir / kSecretsFileName);
+  // Neither a FIFO nor a file far longer than any list of secrets is read.
+  ASSERT_EQ(mkfifo((dir / kSecretsFileName).c_str(), 0600), 0);
+  EXPECT_FALSE(LoadSecrets(dir.Str(), error));
+  std::filesystem::remove(dir / kSecretsFileName);
+  Write(std::string(kGood) + "\r\n# " + std::string(64 * 1024, 'x') + "\r\n");
+  EXPECT_FALSE(LoadSecrets(dir.Str(), error));
+  EXPECT_NE(error.find(kSecretsFileName), std::string::npos);
+  std::filesystem::remove(dir / kSecretsFileName);
 
   const std::string path = Write(kGood);
   if (geteuid() != 0) GTEST_SKIP() << "changing the owner needs root";

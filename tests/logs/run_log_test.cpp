@@ -1,6 +1,7 @@
 #include "log/run_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -98,6 +99,19 @@ TEST_F(RunLogTest, UnwritableLogGoesOn) {
   RunLog(-1, "");
   RunLog(0, "x");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "log/QXD6.log"));
+}
+
+// A FIFO in the place of a log would block its open for ever: it is skipped
+// as a log that cannot be written, and the run goes on.
+TEST_F(RunLogTest, FifoInThePlaceOfTheLogIsSkipped) {
+  for (const char* name : {"QXD.log", "QXD6.log"}) ASSERT_EQ(mkfifo((dir / ("log/" + std::string(name))).c_str(), 0600), 0);
+  qxd::Run().RunLogPerWeekday = 0;
+  RunLog(0, "a");
+  qxd::Run().RunLogPerWeekday = -1;
+  RunLog(-1, "");
+  RunLog(0, "b");
+  for (const char* name : {"QXD.log", "QXD6.log"})
+    EXPECT_EQ(std::filesystem::status(dir / ("log/" + std::string(name))).type(), std::filesystem::file_type::fifo) << name;
 }
 
 }  // namespace

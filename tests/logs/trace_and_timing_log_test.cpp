@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -98,6 +100,21 @@ TEST_F(LogsTest, TimingLogFirstLineThatIsNoDateKeepsTheStart) {
   test::WriteFile(dir / "state/MainteTime.log", "2026/12/01");
   MainteTimeLog(2);
   EXPECT_EQ(qxd::Run().MainteStartTime, MakeDate({2026, 12, 1}));
+}
+
+TEST_F(LogsTest, TimingLogThatIsNoRegularFileIsSkipped) {
+  const std::string path = dir / "state/MainteTime.log";
+  const VbDate kept = MakeDate({2025, 1, 2, 3, 4, 5});
+  qxd::Run().MainteStartTime = kept;
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  MainteTimeLog(0);
+  MainteTimeLog(2);
+  EXPECT_EQ(qxd::Run().MainteStartTime, kept);
+  MainteTimeLog(1);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+  MainteTimeLog(2);
+  EXPECT_EQ(qxd::Run().MainteStartTime, kept);
 }
 
 TEST_F(LogsTest, TimingLogWithoutItsFolderGoesOn) {
