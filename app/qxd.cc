@@ -1,0 +1,47 @@
+// The qxd program: the tool's start-up, then the life of the process while a
+// form is loaded. (".cc", so the folder's library, made of its ".cpp" files,
+// leaves this main out.)
+#include <QApplication>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/process_lifetime.h"
+#include "app/program_start.h"
+#include "app/start_up.h"
+#include "app/start_up_end.h"
+#include "app/usage.h"
+#include "db/program_end.h"
+#include "log/messages.h"
+#include "platform/error.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  switch (qxd::CheckQxdArguments(args)) {
+    case qxd::ArgumentsVerdict::Help:
+      std::fputs(qxd::QxdUsage().c_str(), stdout);
+      return 0;
+    case qxd::ArgumentsVerdict::Wrong:
+      std::fprintf(stderr, "qxd: unknown option %s\n\n%s", args[0].c_str(), qxd::QxdUsage().c_str());
+      return 2;
+    case qxd::ArgumentsVerdict::Run:
+      break;
+  }
+  // Paths and texts of the suite are UTF-8 inside the program (libarchive needs a UTF-8 locale too).
+  setenv("LC_ALL", "C.UTF-8", 0);
+  std::setlocale(LC_ALL, "");
+  const qxd::ProgramStart start = qxd::ProgramStartOf(argc, argv);
+  QApplication app(argc, argv);
+  // A hidden start form keeps the process alive; the process ends with its last form.
+  QApplication::setQuitOnLastWindowClosed(false);
+  try {
+    qxd::Main(start);
+    qxd::RunWhileFormsLoaded();
+  } catch (const qxd::RuntimeError& e) {
+    qxd::ShowErrorBox("予期しないｴﾗｰが発生しました。" + std::to_string(e.Number()) + " " + e.Description());
+    qxd::EndStartUp(qxd::exit_code::kStopped);
+  }
+  qxd::EndProgram(qxd::exit_code::kDone);
+}

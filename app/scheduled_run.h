@@ -1,0 +1,36 @@
+// The start by the scheduler (command number -5): the machine's permission,
+// the previous result, the main program, another copy, and the run itself
+// with the form hidden. Each refusal leaves a run log line and, where it
+// applies, a result code in "mainte.schedule".
+#pragma once
+
+#include <string>
+
+namespace qxd {
+
+// Result codes of "mainte.schedule" written by start-up.
+namespace schedule_result {
+constexpr int kMainProgramRunning = 1;
+constexpr int kLockNotObtained = 2;
+constexpr int kOtherCopyRunning = 3;
+}  // namespace schedule_result
+
+// "mainte.schedule" = code & ";" & now as "yyyy/mm/dd hh:mm:ss" (a store failure is logged).
+void WriteScheduleResult(int code);
+
+// The machine values must allow scheduled maintenance ("ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ" 0 or 2,
+// "ﾒﾝﾃﾅﾝｽ実行" 1); then ScheduledRun is set and "mainte.Taskschedule" is "1".
+// Otherwise the process ends.
+void ScheduleConfigCheck();
+// Ends the process when the last result is -1 or the suite's main program runs (code 1).
+void SchedulePreviousResultCheck();
+// Another copy runs: code 3 and the end.
+[[noreturn]] void ScheduleOtherCopyEnd();
+// The run: the lock, the folder, the hidden start form and the run driver.
+// Returns for the end step of start-up, or ends the process.
+void ScheduledRunMode();
+
+// The main program whose running stops a scheduled run.
+std::string ScheduleMainProgramPath();
+
+}  // namespace qxd

@@ -1,0 +1,195 @@
+#include "app/start_up.h"
+
+#include <cstdlib>
+
+#include "app/command_text.h"
+#include "app/engine_calls.h"
+#include "app/run_modes.h"
+#include "app/scheduled_run.h"
+#include "app/start_up_end.h"
+#include "app/start_up_state.h"
+#include "db/locks.h"
+#include "db/program_end.h"
+#include "db/session.h"
+#include "engine/engine_state.h"
+#include "forms/process_command_text.h"
+#include "forms/run_driver.h"
+#include "log/exists.h"
+#include "log/messages.h"
+#include "log/run_log.h"
+#include "log/run_state.h"
+#include "log/text_file.h"
+#include "log/trace_log.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/text.h"
+#include "settings/config_files.h"
+#include "settings/fonts.h"
+#include "settings/geometry.h"
+#include "settings/registry.h"
+#include "settings/secrets_file.h"
+#include "settings/user_settings.h"
+#include "sys/files.h"
+#include "sys/instance_lock.h"
+
+namespace qxd {
+namespace {
+
+constexpr const char* kMaintenanceFolder = "Norvale/メンテナンス";
+
+void ReadConfiguration() {
+  const ConfigValues values = ReadConfigFiles(Run().AppDir);
+  ApplyConfig(values);
+}
+
+// Values the configuration files gave in a form the tool cannot use are named
+// in the run log once it can be written.
+void LogConfigurationProblems() {
+  const ConfigValues& values = TheConfig();
+  for (const std::string& key : values.rejected) RunLog(0, "[Main]設定値を使用できません：" + key);
+  for (const std::string& file : values.unreadable) RunLog(0, "[Main]設定ファイルを読めません：" + file);
+}
+
+void SetUpLogs() {
+  RunState& run = Run();
+  const std::string base = PathIn(SpecialFolderPath(35), kMaintenanceFolder);
+  run.LogDir = PathIn(PathIn(base, "QX" + run.RegistryPrefix), "QXD");
+  CreateFullPathFolder(run.LogDir);
+  TraceLogOpen();
+  run.WeekdayNo = std::to_string(Weekday(TheClock().Now()));
+  run.RunLogPerWeekday = 1;
+  run.StateDir = PathIn(base, "QX" + run.RegistryPrefix);
+}
+
+void CheckSingleInstance() {
+  if (InstanceLockTake(Run().AppDir)) return;
+  if (Run().CommandNo == -3) return;
+  if (Run().CommandNo == -5) ScheduleOtherCopyEnd();
+  ShowStopBox("既に起動されています。");
+  EndStartUp(exit_code::kStopped);
+}
+
+void OpenSystemDatabaseStep() {
+  const std::string workgroup = WorkgroupFilePath();
+  if (!FileExists(workgroup)) SupportPrompt("システム(QXSYS.MDW) ファイルありません。");
+  std::string msg;
+  if (!LoadSecrets(Run().AppDir, msg)) {
+    ShowStopBox(msg);
+    EndStartUp(exit_code::kStopped);
+  }
+  if (StartWorkspace(msg) != 0) {
+    ShowStopBox("システム(QXSYS.MDW)を開けませんでした。\r" + msg);
+    EndStartUp(exit_code::kStopped);
+  }
+  const std::string system = SystemDatabaseFilePath();
+  if (FileExists(system))
+    Run().SystemDbPath = system;
+  else
+    SupportPrompt("システム(QXSYS.MDB) ファイルありません。");
+  if (OpenSystemDatabase(msg) != 0) {
+    const std::string shown = Run().SystemDbPath.empty() ? system : Run().SystemDbPath;
+    TheDialogs().Beep();
+    TheDialogs().MessageBox(
+        {shown + "を開けませんでした。\r" + msg, "確認", MsgIcon::Exclamation, MsgButtons::OK, false});
+    EndStartUp(exit_code::kStopped);
+  }
+}
+
+void ReadLogSetting() {
+  ErrorTriple e(false);
+  Registry(nullptr, "Mainte", "70", kRegistryRead, e);
+  if (!e.Ok()) SupportPrompt("レジストリの異常です。(INI)");
+  Run().RunLogPerWeekday = ValInt(Aw(70));
+}
+
+void LoadFonts() {
+  try {
+    LoadFontSettings();
+  } catch (const RuntimeError& e) {
+    // The forms then use the default fonts.
+    ShowErrorBox("フォントの設定を読めませんでした。" + e.Description());
+  }
+}
+
+void ZephStart() {
+  RunState& run = Run();
+  if (!IsZephEdition(run.EditionNo)) return;
+  run.ZEPH_VQKido = HasStartMenuHide(run.CommandText);
+  if (run.ZEPH_VQKido) {
+    run.CommandText = WithoutStartMenuHide(run.CommandText);
+    try {
+      SaveSetting(run.SettingsAppName, "VQMainte", "ZEPH", "1");
+    } catch (const RuntimeError& e) {
+      ShowErrorBox("ZEPHの設定を書き込めませんでした。" + e.Description());
+    }
+  }
+  const std::string text =
+      std::string("[ZEPH Main]ZEPH_VQKido=") + (run.ZEPH_VQKido ? "True" : "False") + "　txt=" + run.CommandText;
+  TraceLog("," + text);
+  RunLog(0, text);
+  run.CommandNo = CommandNumber(run.CommandText);
+}
+
+void RunMode() {
+  switch (Run().CommandNo) {
+    case 0: NormalStartMode(); break;
+    case -1: ContinuationMode(); break;
+    case -2:
+    case -4: AutomaticStartMode(); break;
+    case -3: RelaunchMode(); break;
+    case -5: ScheduledRunMode(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void StartUpEndStep() {
+  TraceLog(",[Main]Screen.MousePointer=0");
+  TheDialogs().SetMousePointer(0);
+  if (Engine().NoMainteData) {
+    // The engine found nothing to do and handed nothing on: the lock it left taken goes with the end.
+    ProcessUnlock("Maintenance", "");
+    EndStartUp(exit_code::kDone);
+  }
+}
+
+void Main(const ProgramStart& start) {
+  RunState& run = Run();
+  StartUpState& state = TheStartUp();
+
+  run.AppDir = start.appDir;
+  // The programs the tool starts find the installation through it.
+  setenv("QXD_APPDIR", run.AppDir.c_str(), 1);
+  state.rawCommandLine = start.commandLine;
+  run.CommandText = Trim(start.commandLine);
+  run.CommandNo = CommandNumber(run.CommandText);
+  SetProcessCommandText(run.CommandText);
+  RunDriver() = [](const std::string& folder) { TheEngineCalls().m000Main(folder); };
+
+  ReadConfiguration();
+  SetUpLogs();
+  RunLog(0, "[QXD起動]" + run.CommandText);
+  LogConfigurationProblems();
+
+  if (run.CommandNo == -5) {
+    ScheduleConfigCheck();
+    SchedulePreviousResultCheck();
+  }
+  if (ScreenTooSmall()) SupportPrompt("この画面サイズでは起動できません。");
+  CheckSingleInstance();
+  OpenSystemDatabaseStep();
+  ReadLogSetting();
+  RunLog(-1, "");
+  LoadFonts();
+  TheDialogs().SetMousePointer(11);
+  run.SystemName = "Tallyra";
+  TraceLog(",[Main]　コマンド：" + run.CommandText);
+  ZephStart();
+  RunMode();
+  StartUpEndStep();
+}
+
+}  // namespace qxd

@@ -1,0 +1,35 @@
+#include "app/start_up_end.h"
+
+#include "app/start_up_state.h"
+#include "db/locks.h"
+#include "db/program_end.h"
+#include "log/messages.h"
+#include "platform/dialogs.h"
+
+namespace qxd {
+
+void ReleaseCarriedMaintenance() {
+  if (!TheStartUp().carriesMaintenance) return;
+  TheStartUp().carriesMaintenance = false;
+  ProcessUnlock("Maintenance", "");
+}
+
+void EndStartUp(int code) {
+  ReleaseCarriedMaintenance();
+  EndProgram(code);
+}
+
+void SupportPrompt(const std::string& message) {
+  TheDialogs().Beep();
+  const int act = TheDialogs().MessageBox(
+      {message + " サポートに連絡してください。", "確認", MsgIcon::None, MsgButtons::YesNo, false});
+  if (act == answer::kYes) EndStartUp(exit_code::kStopped);
+  if (act != answer::kNo) ReportUnexpectedSelect("qxdmodu", 7, "main", "act", std::to_string(act));
+}
+
+void ShowStopBox(const std::string& text) {
+  TheDialogs().Beep();
+  TheDialogs().MessageBox({text, "確認", MsgIcon::Critical, MsgButtons::OK, false});
+}
+
+}  // namespace qxd

@@ -1,0 +1,26 @@
+// What start-up keeps for its own steps besides the global run state: the raw
+// command line, whether this run carries the "Maintenance" lock, and the
+// scheduled-run flag as the scheduled start found it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qxd {
+
+struct StartUpState {
+  // The arguments joined by single blanks, untrimmed (the detail-settings
+  // arguments of a relaunch are cut from it).
+  std::string rawCommandLine;
+  // This run took "Maintenance", or continues a maintenance that holds it, and
+  // no program has carried it on yet: an end of start-up releases it.
+  bool carriesMaintenance = false;
+  // "mainte.Taskschedule" before the scheduled start changed it (nothing when missing).
+  std::optional<std::string> taskscheduleFound;
+  bool taskscheduleRead = false;
+};
+
+StartUpState& TheStartUp();
+void ResetStartUpState();
+
+}  // namespace qxd

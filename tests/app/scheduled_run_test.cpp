@@ -1,0 +1,189 @@
+// The start by the scheduler: the machine's permission, the previous result,
+// the main program, another copy, the lock and the folder, each with its run
+// log line, result code and what it leaves of "mainte.Taskschedule" and the lock.
+#include <filesystem>
+
+#include "app/start_up_end.h"
+#include "log/run_state.h"
+#include "tests/app/app_fixture.h"
+
+namespace qxd::test {
+namespace {
+
+class ScheduledRunTest : public AppTest {
+ protected:
+  // "mainte.schedule" as code and stamp.
+  std::string Result() const { return Setting("mainte", "mainte.schedule"); }
+  std::string Stamp() { return FormatStamp(clock.Now()); }
+  std::string General() { return FormatGeneral(clock.Now()); }
+  std::string Data() {
+    const std::string data = root + "/data/my cd";
+    std::filesystem::create_directories(data);
+    return data;
+  }
+};
+
+TEST_F(ScheduledRunTest, TheMachineMustAllowScheduledMaintenance) {
+  struct Case {
+    const char* download;  // nullptr: value missing
+    const char* execution;
+    bool runs;
+  } cases[] = {
+      {"0", "1", true},        {"2", "1", true},         {"1", "1", false}, {"0", "0", false},
+      {"0", nullptr, false},   {nullptr, nullptr, false}, {"", "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.download ? c.download : "-") + "/" + (c.execution ? c.execution : "-"));
+    if (c.download) SetMachine("ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ", c.download);
+    if (c.execution) SetMachine("ﾒﾝﾃﾅﾝｽ実行", c.execution);
+    const std::string data = Data();
+    const auto ended = RunMain("-5 " + data);
+    EXPECT_TRUE(RunLogHas("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ起動"));
+    EXPECT_TRUE(RunLogHas(std::string("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ起動：ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ＝") + (c.download ? c.download : "")));
+    EXPECT_TRUE(RunLogHas(std::string("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ起動：ﾒﾝﾃﾅﾝｽ実行＝") + (c.execution ? c.execution : "")));
+    if (c.runs) {
+      EXPECT_EQ(ended, std::nullopt);
+      EXPECT_TRUE(qxd::Run().ScheduledRun);
+      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "1");
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].path, data);
+    } else {
+      EXPECT_EQ(ended, exit_code::kStopped);
+      EXPECT_FALSE(qxd::Run().ScheduledRun);
+      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
+      EXPECT_TRUE(RunLogHas("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ設定がされてない 終了(" + General() + ")"));
+      EXPECT_EQ(Result(), "<none>");
+      EXPECT_TRUE(calls.empty());
+    }
+    EXPECT_TRUE(dialogs.boxes.empty());
+    NextCase();
+  }
+}
+
+TEST_F(ScheduledRunTest, TheRunGoesOnHiddenWithTheFolderWithoutQuotes) {
+  AllowScheduledRuns();
+  const std::string data = Data();
+  Set("Mainte.Shosai", "Renzoku", "6");
+  EXPECT_EQ(RunMain("-5 \"" + data + "\""), std::nullopt);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].what, "M000Main");
+  EXPECT_EQ(calls[0].path, data);
+  ASSERT_NE(LoadedM000F(), nullptr);
+  EXPECT_FALSE(LoadedM000F()->Visible());
+  EXPECT_EQ(Holder(), "Maintenance");
+  EXPECT_EQ(Setting("Mainte.Shosai", "Renzoku"), "<none>");
+  EXPECT_TRUE(std::filesystem::exists(TimingFile()));
+  EXPECT_TRUE(RunLogHas("[QXD起動]-5 \"" + data + "\""));
+  EXPECT_TRUE(RunLogHas("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]ﾀｽｸｽｹｼﾞｭｰﾗからの自動起動"));
+  EXPECT_TRUE(RunLogHas("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]M000F 非表示のまま進む"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(Result(), "<none>");
+}
+
+TEST_F(ScheduledRunTest, APreviousAbnormalEndBlocksTheRun) {
+  const std::pair<const char*, bool> cases[] = {
+      {"-1;2026/12/17 03:00:00", true}, {"-1", true},  {"1;2026/12/17 03:00:00", false},
+      {"-10;2026/12/17 03:00:00", false}, {"-1x", false}, {"", false},
+  };
+  for (const auto& [previous, blocks] : cases) {
+    SCOPED_TRACE(previous);
+    AllowScheduledRuns();
+    Set("mainte", "mainte.schedule", previous);
+    const auto ended = RunMain("-5 " + Data());
+    const std::string line = "[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]前回のスケジュールメンテナンスで異常終了の為 終了(" + General() + ")";
+    EXPECT_EQ(RunLogHas(line), blocks);
+    if (blocks) {
+      EXPECT_EQ(ended, exit_code::kStopped);
+      EXPECT_EQ(Result(), previous);
+      EXPECT_TRUE(calls.empty());
+    } else {
+      EXPECT_EQ(ended, std::nullopt);
+      EXPECT_EQ(calls.size(), 1u);
+    }
+    NextCase();
+  }
+}
+
+TEST_F(ScheduledRunTest, TheRunningMainProgramStopsItWithCode1) {
+  const std::pair<int, const char*> cases[] = {{0, "QX.EXE"}, {10, "UW.Tallyra.exe"}};
+  for (const auto& [edition, program] : cases) {
+    SCOPED_TRACE(program);
+    WriteFile(appDir + "/QX.ini", ToCp932("エディション=" + std::to_string(edition) + "\r\n"));
+    AllowScheduledRuns();
+    WriteFile(appDir + "/" + program, "");
+    processes.Add(LCase(program), appDir + "/" + program);
+    EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kStopped);
+    EXPECT_TRUE(RunLogHas("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]ﾀﾘｰﾗ起動中 終了(" + General() + ")"));
+    EXPECT_EQ(Result(), "1;" + Stamp());
+    EXPECT_EQ(Holder(), "");
+    EXPECT_TRUE(calls.empty());
+    NextCase();
+  }
+  // A process table that cannot be read counts as the program running.
+  AllowScheduledRuns();
+  processes.listFails = true;
+  EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kStopped);
+  EXPECT_EQ(Result(), "1;" + Stamp());
+}
+
+// A start that does nothing leaves the flag of the run in progress as it was.
+TEST_F(ScheduledRunTest, AnotherCopyGivesCode3AndLeavesTheRunInProgressAlone) {
+  for (const char* found : std::vector<const char*>{"1", "0", nullptr}) {
+    SCOPED_TRACE(found ? found : "missing");
+    AllowScheduledRuns();
+    if (found) Set("mainte", "mainte.Taskschedule", found);
+    TakeLockAs(appDir, "Maintenance", "Maintenance");
+    OtherCopy other(appDir);
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kStopped);
+    EXPECT_TRUE(RunLogHas("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]QXD起動中 終了(" + General() + ")"));
+    EXPECT_EQ(Result(), "3;" + Stamp());
+    EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), found ? found : "<none>");
+    EXPECT_EQ(Holder(), "Maintenance");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    NextCase();
+  }
+}
+
+TEST_F(ScheduledRunTest, AHeldLockGivesCode2) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Download", "ﾃﾞｰﾀﾀﾞｳﾝﾛｰﾄﾞ中"},
+      {"QXS", "ﾒﾝﾃﾅﾝｽ情報をｾｯﾄできない"},
+  };
+  for (const auto& [holder, reason] : cases) {
+    SCOPED_TRACE(holder);
+    AllowScheduledRuns();
+    Set("mainte", "mainte.Taskschedule", "0");
+    TakeLockAs(appDir, "Maintenance", holder);
+    WriteFile(TimingFile(), "2026/12/18 08:00:00\r\n");
+    EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kStopped);
+    EXPECT_TRUE(RunLogHas(std::string("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]") + reason + " 終了(" + General() + ")"));
+    EXPECT_EQ(Result(), "2;" + Stamp());
+    EXPECT_EQ(Holder(), holder);
+    EXPECT_FALSE(std::filesystem::exists(TimingFile()));
+    EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    NextCase();
+  }
+}
+
+TEST_F(ScheduledRunTest, AMissingFolderReleasesTheLockAndLeavesALogLine) {
+  AllowScheduledRuns();
+  const std::string missing = root + "/no such cd";
+  EXPECT_EQ(RunMain("-5 \"" + missing + "\""), exit_code::kStopped);
+  EXPECT_EQ(Holder(), "");
+  EXPECT_EQ(Result(), "<none>");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(RunLogHas("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]ﾒﾝﾃﾅﾝｽﾃﾞｰﾀのﾌｫﾙﾀﾞがない(" + missing + ") 終了(" + General() + ")"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ScheduledRunTest, NothingToDoEndsAndReleasesTheLock) {
+  AllowScheduledRuns();
+  onMain = [](const std::string&) { Engine().NoMainteData = true; };
+  EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kDone);
+  EXPECT_EQ(Holder(), "");
+}
+
+}  // namespace
+}  // namespace qxd::test
