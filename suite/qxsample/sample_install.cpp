@@ -11,7 +11,6 @@
 #include "settings/config_files.h"
 #include "settings/secrets_file.h"
 #include "suite/qxdb/builders.h"
-#include "suite/qxsample/sample_cd.h"
 #include "suite/qxsample/sample_common.h"
 
 namespace qxd::sample {
@@ -78,6 +77,14 @@ VbDate InstalledDate(VbDate listed, InstalledDates dates) {
 }
 
 }  // namespace
+
+CdSpec CdFor(const InstallSpec& spec, const InstallResult& install) {
+  CdSpec cd;
+  cd.edition = spec.edition;
+  cd.customerNo = spec.customerNo;
+  cd.listPassword = ListPassword(install.secrets, spec.edition);
+  return cd;
+}
 
 std::string WriteInstalledList(const InstalledListSpec& spec) {
   const std::string sysDir = PathIn(spec.dir, "sys");

@@ -8,6 +8,7 @@
 
 #include "platform/datetime.h"
 #include "settings/secrets.h"
+#include "suite/qxsample/sample_cd.h"
 
 namespace qxd::sample {
 
@@ -61,6 +62,10 @@ struct InstallResult {
 // Writes the installation. A folder that holds one already (its secrets,
 // workgroup, system or standard database) is refused before anything is written.
 InstallResult WriteSampleInstallation(const InstallSpec& spec);
+
+// A data folder's specification meant for the installation: its edition,
+// customer number and list password; the rest as CdSpec's defaults.
+CdSpec CdFor(const InstallSpec& spec, const InstallResult& install);
 
 // Makes the installed list of an installation from a data folder's list
 // database (structure, the "data" row, rights for "Admins" only) and records

@@ -104,12 +104,11 @@ TEST_P(InstalledListTest, MadeFromTheCdsListWithTheChosenKindsAndDates) {
   spec.edition = edition;
   spec.customerNo = 42;
   const auto install = Install(spec);
-  sample::CdSpec cd;
-  cd.edition = edition;
-  cd.customerNo = 42;
+  sample::CdSpec cd = sample::CdFor(spec, install);
+  cd.dir = dir / "cd";
   cd.genericList = true;
   cd.addFolders = 2;
-  const auto shipped = Cd(cd, install);
+  const auto shipped = sample::WriteSampleCd(cd);
   EXPECT_EQ(fs::path(shipped.listPath).filename(), vq ? "zeph000000.mdb" : "000000.mdb");
 
   sample::InstalledListSpec list{dir / "suite", dir / "cd", sample::kStandard | sample::kDifferential,
