@@ -69,6 +69,13 @@ size_t ToFile(char* data, size_t size, size_t n, void* user) {
   return bytes;
 }
 
+// Server responses arrive here line by line; a "230" is a completed login.
+size_t CountLogins(char* data, size_t size, size_t n, void* user) {
+  const size_t bytes = size * n;
+  if (bytes >= 4 && data[0] == '2' && data[1] == '3' && data[2] == '0' && data[3] == ' ') ++*static_cast<long*>(user);
+  return bytes;
+}
+
 bool IsAddressChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
          c == '_' || c == ':' || c == '[' || c == ']';
@@ -159,6 +166,8 @@ bool FtpSession::Prepare(const std::string& remotePath) {
     curl_easy_setopt(e, CURLOPT_USERNAME, endpoint_.user.c_str());
     curl_easy_setopt(e, CURLOPT_PASSWORD, endpoint_.password.c_str());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, CountLogins);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &logins_);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeouts_.responseSeconds);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -212,8 +221,6 @@ FtpStatus FtpSession::Perform(bool cancellable) {
     curl_multi_poll(h_->multi, nullptr, 0, kPollMs, nullptr);
   }
   curl_multi_remove_handle(h_->multi, e);
-  long connects = 0;
-  if (curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) connections_ += connects;
   if (cancelled) {
     errorCode_ = 0;
     errorText_.clear();

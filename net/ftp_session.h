@@ -58,8 +58,8 @@ class FtpSession {
   // checks) and its text, already free of control characters and the account.
   long ErrorCode() const { return errorCode_; }
   const std::string& ErrorText() const { return errorText_; }
-  // Connections opened so far (each one a login).
-  long Connections() const { return connections_; }
+  // Logins completed so far.
+  long Logins() const { return logins_; }
 
   static constexpr std::size_t kMaxListingBytes = 4 * 1024 * 1024;
 
@@ -76,7 +76,7 @@ class FtpSession {
   Handles* h_;
   long errorCode_ = 0;
   std::string errorText_;
-  long connections_ = 0;
+  long logins_ = 0;
 };
 
 }  // namespace qxd

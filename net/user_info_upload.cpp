@@ -166,8 +166,8 @@ std::string UserInfoFileName(double now) { return "Us" + StampOf(now) + std::to_
 
 bool IsUserInfoFileName(const std::string& name) {
   if (name.size() < 2 + 15 + 4 || name.size() > 2 + 20 + 4) return false;
-  if (name.compare(0, 2, "Us") != 0) return false;
-  if (LCase(name.substr(name.size() - 4)) != ".csv") return false;
+  // Names compare without regard to case, as the suite's file system did.
+  if (LCase(name.substr(0, 2)) != "us" || LCase(name.substr(name.size() - 4)) != ".csv") return false;
   return IsAllDigits(name.substr(2, name.size() - 6));
 }
 

@@ -31,8 +31,8 @@ std::string UserInfoLine(const std::string& highest, double now);
 // "Us" + yyyymmdd + hhmmss + CustomerNo + ".csv".
 std::string UserInfoFileName(double now);
 
-// Whether name is a report file name: "Us", fifteen to twenty digits, ".csv"
-// (in any case).
+// Whether name is a report file name: "Us", fifteen to twenty digits, ".csv",
+// letters in any case.
 bool IsUserInfoFileName(const std::string& name);
 
 // The file of database letter (a letter of the letter table), "" for any other text.
