@@ -16,6 +16,8 @@ run_suite() {
 
 echo "== plain build"
 run_suite build/plain
+echo "== every header compiles on its own"
+bash scripts/check_headers.sh build/plain
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build/sanitize -DQXD_SANITIZE=ON
 echo "== fuzzing (brief)"

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <map>
 #include <string>
 #include <vector>
