@@ -11,7 +11,8 @@ namespace qxd {
 // of at least year. The database is opened exclusively and read-only through
 // Databases(0) and Recordsets(0), which are released again.
 // On an error (other than a table without description) the error box is shown
-// and failed is set; the answer is then not to be used.
+// and failed is set; the answer is then true when the error came while the
+// tables were examined, false when it came before (nothing was learnt).
 bool DataLevelCheck(const std::string& dbPath, long level, long year, bool& failed);
 
 }  // namespace qxd

@@ -51,9 +51,9 @@ void Standard(HanCall& call) {
     ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
     bool failed = false;
     const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
-    // A check that failed says nothing about the installed level: nothing is
-    // recorded and the revision is not offered.
-    if (!failed && needed) {
+    // A check that failed before it could look at the tables says nothing
+    // about the installed level: then nothing is recorded as installed.
+    if (needed) {
       call.kindFolder[1] = kStandardFolder;
       call.modi = kind::kStandardRevision;
     } else if (!failed) {

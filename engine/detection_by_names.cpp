@@ -74,7 +74,7 @@ void Standard(HanCall& call) {
       long level = kDefaultLevel, year = kDefaultYear;
       ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
       bool failed = false;
-      if (DataLevelCheck(call.stdDbPath, level, year, failed) && !failed) {
+      if (DataLevelCheck(call.stdDbPath, level, year, failed)) {
         call.kindFolder[1] = kStandardFolder;
         call.modi = kind::kStandardRevision;
       }

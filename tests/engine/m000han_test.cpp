@@ -301,5 +301,14 @@ TEST_F(M000HanTest, AnArchiveLibraryThatStaysMissingEndsInItsMessage) {
   EXPECT_EQ(Texts()[0], expected);
 }
 
+TEST_F(M000HanTest, TheCustomersOwnListWinsOverTheCommonOne) {
+  qxd::Run().CustomerNo = 123;
+  MakeList({{"地区\\", "a.mdb", "2009/04/01"}}, "000000.mdb");
+  MakeList({{"差分\\", "0412.lzh", "2009/04/01"}}, "000123.mdb");
+  Run(0, Choose(-1));
+  EXPECT_NE(RunLogText().find(",[M000Han]判定：4\r\n"), std::string::npos) << RunLogText();
+  EXPECT_TRUE(fs::exists(suite + "/000123.mdb"));
+}
+
 }  // namespace
 }  // namespace qxd::test
