@@ -85,8 +85,7 @@ void FromHandDownload(std::string& path, short& mode) {
 // The companion product's download tool takes the whole maintenance over.
 [[noreturn]] void ToCompanionTool(M000F& form) {
   const std::string tool = Run().AppDir + "/ZEPH_ONLINE/ZEPH_ONLINE.exe";
-  TraceLog(",[ZEPH MOOOMain]ZEPH_ONLINE.exe 起動:" + Run().AppDir + "\\" + "ZEPH_ONLINE" + "\\" +
-           "ZEPH_ONLINE.exe" + " zefiMaintenanceStart");
+  TraceLog(",[ZEPH MOOOMain]ZEPH_ONLINE.exe 起動:" + tool + " zefiMaintenanceStart");
   InstanceLockRelease();
   ShellOpen(tool, " zefiMaintenanceStart", show_state::kNormal);
   form.blnUnlock = true;
@@ -127,6 +126,8 @@ void M000Main(const std::string& pathIn) {
       ToCompanionTool(form);
     default:
       ReportUnexpectedSelect(kModule, 6, kProc, "optv(m000f.option0)", std::to_string(option));
+      // Without a source there is nothing to run: not a differential update of no folder.
+      mode = -1;
   }
 
   TraceLogClose();
