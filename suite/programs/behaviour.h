@@ -6,6 +6,9 @@
 //   P_DELAY_MS=<n>   wait n ms before doing its work
 //   P_STAY_MS=<n>    stay running n ms after its work (negative: until killed)
 //   P_EXIT=<n>       end with status n instead of the program's own
+//
+// Flags take 1, or 0 or empty for off; a value a variable does not take ends
+// the program with a message and status 2, as a wrong argument does.
 #pragma once
 
 #include <optional>
@@ -21,7 +24,8 @@ struct Behaviour {
   std::optional<int> exitCode;
 };
 
-// From the process environment, for the variables of prefix.
+// From the process environment, for the variables of prefix (may end the
+// program, see above).
 Behaviour BehaviourFromEnvironment(const std::string& prefix);
 
 // Appends the command text as one line to file (one write, so the lines of

@@ -15,9 +15,13 @@
 namespace qxd::qxs {
 namespace {
 
+// 1 on; 0 or empty off; any other value is refused as the other settings are.
 bool AutoFail() {
   const char* v = std::getenv("QXS_AUTO_FAIL");
-  return v && std::string(v) == "1";
+  if (!v || !*v || std::string(v) == "0") return false;
+  if (std::string(v) == "1") return true;
+  std::fprintf(stderr, "QXS: QXS_AUTO_FAIL takes 1 or 0, not \"%s\"\n", v);
+  std::exit(2);
 }
 
 int Restart(const std::string& appDir, const std::string& commandText) {

@@ -86,6 +86,9 @@ TEST_F(SuitePrograms, RecordingProgramsTakeTheirParametersAsGiven) {
     EXPECT_EQ(RunToEnd(c.path, {c.text}, {p + "_LOG=" + log, p + "_FAIL=1"}), 1) << p;
     EXPECT_EQ(RunToEnd(c.path, {"--help"}, {p + "_LOG=" + log}), 0) << p;
     EXPECT_EQ(RunToEnd(c.path, {"--what"}, {p + "_LOG=" + log}), 2) << p;
+    // Settings a test cannot mean are refused before anything is done.
+    for (const std::string& wrong : {p + "_FAIL=yes", p + "_STAY_MS=abc", p + "_EXIT=300", p + "_DELAY_MS=-1"})
+      EXPECT_EQ(RunToEnd(c.path, {c.text}, {p + "_LOG=" + log, wrong}), 2) << wrong;
     EXPECT_EQ(ReadFile(log), c.text + "\n" + c.text + "\n" + c.text + "\n") << p;
     std::filesystem::remove(log);
   }

@@ -101,6 +101,7 @@ TEST_F(QxsAutomatic, EndsWithAStatusWhenItCannotGoOn) {
   EXPECT_EQ(RunToEnd(Qxs(), {"r1 " + data}), 3);  // "Renzoku" no number: left as it is
   EXPECT_EQ(Pending(), "x1");
   EXPECT_EQ(RunToEnd(Qxs(), {"r4 " + data}), 2);  // a kind this program is never given
+  EXPECT_EQ(RunToEnd(Qxs(), {"r1 " + data}, {"QXS_AUTO_FAIL=yes"}), 2);
   std::filesystem::remove(appDir + "/qxd");
   SetPending("1");
   EXPECT_EQ(RunToEnd(Qxs(), {"r1 " + data}), 4);
