@@ -44,9 +44,8 @@ class StatusReport : public ::testing::Test {
     chmod(secrets.c_str(), 0600);
     admin::CreateWorkgroupFile(appDir + "/QXSYS.MDW", MadeUpPassword(), {{"QXﾕｰｻﾞｰ", wg, {"Admins"}, false}});
     jet::DBEngine().SetSystemDB(appDir + "/QXSYS.MDW");
-    jet::Workspace ws = jet::DBEngine().CreateWorkspace("fixture", "QXﾕｰｻﾞｰ", wg);
+    ws = jet::DBEngine().CreateWorkspace("fixture", "QXﾕｰｻﾞｰ", wg);
     system = admin::CreateSystemDatabase(ws, appDir + "/QXSYS.MDB", sys, {"Maintenance", "Download"});
-    jet::DBEngine().SetSystemDB("");
   }
   void TearDown() override {
     if (system.IsOpen()) system.Close();
@@ -54,7 +53,6 @@ class StatusReport : public ::testing::Test {
   }
 
   std::vector<std::string> Report(std::size_t lines = 10) {
-    if (system.IsOpen()) system.Close();
     std::ostringstream out, err;
     status = status::PrintStatus(appDir, lines, out, err);
     errors = err.str();
@@ -76,7 +74,8 @@ class StatusReport : public ::testing::Test {
   ScopedEnv commonEnv{"QXD_COMMON_APPDATA_DIR", common.c_str()};
   std::string prefix, app, errors;
   int status = -1;
-  jet::Database system;
+  jet::Workspace ws;
+  jet::Database system;  // open as a running tool keeps it
 };
 
 TEST_F(StatusReport, FreshInstallation) {
