@@ -171,6 +171,10 @@ void Main(const ProgramStart& start) {
 
   ReadConfiguration();
   SetUpLogs();
+  // The weekday file is renewed before its first line of this run: a renewal
+  // after them would wipe the start of the day's first run (and a copy that
+  // starts meanwhile would lose its lines to this copy's renewal).
+  RunLog(-1, "");
   RunLog(0, "[QXD起動]" + run.CommandText);
   LogConfigurationProblems();
 

@@ -57,6 +57,14 @@ TEST_F(StartUpTest, StartUpStateComesFromTheInstallation) {
   EXPECT_EQ(qxd::Run().SystemDbPath, appDir + "/QXSYS.MDB");
 }
 
+TEST_F(StartUpTest, TheFirstRunOfAWeekdayKeepsItsLinesInTheRenewedLog) {
+  WriteFile(LogDir() + "/QXD6.log", "20261211\r\n9:00:00,last week\r\n");
+  RunMain("");
+  EXPECT_EQ(RunLogLines().front(), "20261218");
+  EXPECT_TRUE(RunLogHas("[QXD起動]"));
+  EXPECT_FALSE(RunLogHas("last week"));
+}
+
 TEST_F(StartUpTest, TheTraceLogFollowsTheStartWhenTestTxtLiesBesideTheTool) {
   WriteFile(appDir + "/Test.txt", "");
   RunMain("-7");
