@@ -52,6 +52,8 @@ install DIR: the suite folder; the tool's folder is DIR/sys
   --registry PREFIX       "レジストリ" of QX.ini
   --secrets-from APPDIR   take the passwords of APPDIR/QXsecret.ini (default: fresh random ones)
   --standard PATH         installed standard database, relative to DIR (default DATA/標準.mdb)
+  --standard-letter X     protect it with the DbPassword of letter X (default none: the tool
+                          opens it through database slot 0, which has no letter)
   --level N               its data level (default 22)
   --year N                one table whose description begins with the year (repeatable; default 2008)
   --bin DIR --bin-file NAME...
@@ -98,8 +100,8 @@ const std::set<std::string>& ValueOptions(const std::string& command) {
         "--unit-year", "--diff",     "--system-program", "--region",   "--unlha",   "--date",      "--size",
         "--rows",      "--row-size", "--file-date",      "--truncate", "--missing", "--upper-case"}},
       {"install",
-       {"--edition", "--customer", "--registry", "--secrets-from", "--standard", "--level", "--year", "--bin",
-        "--bin-file", "--cd", "--installed", "--installed-dates"}},
+       {"--edition", "--customer", "--registry", "--secrets-from", "--standard", "--standard-letter", "--level",
+        "--year", "--bin", "--bin-file", "--cd", "--installed", "--installed-dates"}},
       {"installed-list", {"--cd", "--installed", "--installed-dates"}},
   };
   static const std::set<std::string> none;
@@ -226,6 +228,7 @@ int RunInstall(const Options& o, std::ostream& out) {
   spec.registryPrefix = o.One("--registry");
   spec.secretsFrom = o.One("--secrets-from");
   spec.standardDatabase = o.One("--standard", spec.standardDatabase);
+  spec.standardLetter = o.One("--standard-letter");
   spec.level = Number(o, "--level", spec.level);
   if (o.Has("--year")) {
     spec.years.clear();

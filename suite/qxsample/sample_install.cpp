@@ -156,6 +156,12 @@ InstallResult WriteSampleInstallation(const InstallSpec& spec) {
   const Secrets& s = result.secrets;
   Require(s.WorkgroupPassword, "WorkgroupPassword");
   Require(s.DbPassword.count('S') ? s.DbPassword.at('S') : "", "DbPasswordS");
+  std::string standardPassword;
+  if (!spec.standardLetter.empty()) {
+    const auto it = spec.standardLetter.size() == 1 ? s.DbPassword.find(spec.standardLetter[0]) : s.DbPassword.end();
+    if (it == s.DbPassword.end()) throw std::invalid_argument("no password of letter " + spec.standardLetter);
+    standardPassword = it->second;
+  }
   WriteSecretsFile(result.sysDir, s);
   WriteConfig(result.sysDir, spec);
 
@@ -171,8 +177,7 @@ InstallResult WriteSampleInstallation(const InstallSpec& spec) {
     for (std::size_t i = 0; i < spec.years.size(); ++i)
       tables.emplace_back("T" + std::to_string(100 + i), std::to_string(spec.years[i]) + "年度 標準データ");
     fs::create_directories(fs::path(result.standardDatabase).parent_path());
-    // Opened through database slot 0, whose letter has no password.
-    admin::CreateStandardDatabase(ws, result.standardDatabase, "", spec.level, tables).Close();
+    admin::CreateStandardDatabase(ws, result.standardDatabase, standardPassword, spec.level, tables).Close();
 
     jet::Database sys = admin::CreateSystemDatabase(ws, PathIn(result.sysDir, kSystemDatabaseFileName),
                                                     s.DbPassword.at('S'), {"Maintenance", "Download"});

@@ -94,6 +94,19 @@ TEST_F(SampleTest, PasswordsAreFreshForEachInstallationOrTakenFromAnother) {
   EXPECT_THROW(sample::ReadSecrets(first.sysDir), std::runtime_error);
 }
 
+TEST_F(SampleTest, StandardDatabaseTakesALettersPasswordWhenAsked) {
+  sample::InstallSpec spec;
+  spec.standardLetter = "A";
+  const auto install = Install(spec);
+  StartSession(install, 0);
+  EXPECT_THROW(Db().Workspace.OpenDatabase(install.standardDatabase, true, true, ConnectText("")), RuntimeError);
+  Db().Workspace.OpenDatabase(install.standardDatabase, true, true, ConnectText(Dpwd("A"))).Close();
+
+  spec.dir = dir / "other";
+  spec.standardLetter = "Q";
+  EXPECT_THROW(Install(spec), std::invalid_argument);
+}
+
 // Editions with the list password of letter W and with the VQ-maintenance password.
 class InstalledListTest : public SampleTest, public ::testing::WithParamInterface<int> {};
 
