@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/process_lifetime.h"
+#include "app/program_run.h"
 #include "app/program_start.h"
-#include "app/start_up.h"
-#include "app/start_up_end.h"
 #include "app/usage.h"
-#include "db/program_end.h"
-#include "log/messages.h"
-#include "platform/error.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -36,12 +31,5 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);
-  try {
-    qxd::Main(start);
-    qxd::RunWhileFormsLoaded();
-  } catch (const qxd::RuntimeError& e) {
-    qxd::ShowErrorBox("予期しないｴﾗｰが発生しました。" + std::to_string(e.Number()) + " " + e.Description());
-    qxd::EndStartUp(qxd::exit_code::kStopped);
-  }
-  qxd::EndProgram(qxd::exit_code::kDone);
+  qxd::RunQxdProgram(start);
 }
