@@ -5,14 +5,27 @@
 namespace unlha {
 namespace {
 
-// Made once for the process and kept: a locale in use must not be freed.
-locale_t Utf8Locale() {
-  static const locale_t loc = [] {
+// Made once per load of the plug-in, freed when it is unloaded.
+class Utf8 {
+ public:
+  Utf8() {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "ja_JP.UTF-8"})
-      if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr)) return l;
-    return locale_t{};
-  }();
-  return loc;
+      if ((loc_ = newlocale(LC_ALL_MASK, name, nullptr))) break;
+  }
+  ~Utf8() {
+    if (loc_) freelocale(loc_);
+  }
+  Utf8(const Utf8&) = delete;
+  Utf8& operator=(const Utf8&) = delete;
+  locale_t Get() const { return loc_; }
+
+ private:
+  locale_t loc_ = nullptr;
+};
+
+locale_t Utf8Locale() {
+  static const Utf8 utf8;
+  return utf8.Get();
 }
 
 }  // namespace
