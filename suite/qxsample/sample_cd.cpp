@@ -75,6 +75,9 @@ std::vector<Planned> Plan(const CdSpec& spec) {
   const auto extraSize = static_cast<std::size_t>(std::max(0L, spec.extraSize));
 
   if (spec.kinds & kStandard) {
+    // The marker's name holds each number in four digits.
+    if (spec.level < 0 || spec.level > 9999 || spec.year < 0 || spec.year > 9999)
+      throw std::invalid_argument("the marker's level and year are 0 to 9999");
     std::vector<lzh::Entry> entries;
     if (spec.marker)
       entries.push_back(

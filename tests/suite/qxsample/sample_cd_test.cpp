@@ -216,6 +216,7 @@ TEST_F(SampleTest, RefusesOptionsThatNameNoFileOrLeaveTheFolder) {
     s.missing = {"差分/0412.lzh"};
   });
   add("too many 追加 folders", [](auto& s) { s.addFolders = 101; });
+  add("level of five digits", [](auto& s) { s.level = 10000; });
   add("list without password", [](auto& s) { s.noList = false; });
   add("extra rows without kinds", [](auto& s) {
     s.kinds = 0;
