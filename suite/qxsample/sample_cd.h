@@ -71,7 +71,7 @@ struct CdResult {
   std::vector<CdFile> files;
 };
 
-// Writes the data folder. Bad specifications (a hostile region name, a file
+// Writes the data folder. Bad options (a hostile region name, a file
 // option naming no file) throw std::invalid_argument; failed writes throw
 // std::runtime_error or the engine's RuntimeError.
 CdResult WriteSampleCd(const CdSpec& spec);

@@ -65,7 +65,7 @@ struct InstallResult {
 // workgroup, system or standard database) is refused before anything is written.
 InstallResult WriteSampleInstallation(const InstallSpec& spec);
 
-// A data folder's specification meant for the installation: its edition,
+// The options of a data folder meant for the installation: its edition,
 // customer number and list password; the rest as CdSpec's defaults.
 CdSpec CdFor(const InstallSpec& spec, const InstallResult& install);
 
