@@ -9,6 +9,7 @@
 #define DB_WORKER ""
 #endif
 
+#include <QObject>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -120,23 +121,8 @@ class DriverTest : public DbTest {
     bool lockHeld = false;  // "Maintenance" held while the dialog was up
   };
   void OnDialog(std::function<void(FModu&)> act) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [this, act, poll] {
-      for (Form* f : LoadedForms())
-        if (auto* d = dynamic_cast<FModu*>(f); d && d->isVisible()) {
-          seen.shown = true;
-          seen.caption = d->Caption();
-          for (Label* l : d->lbl.Elements())
-            if (l->isVisible()) seen.lines.push_back(l->Caption());
-          for (CommandButton* b : d->cmd.Elements())
-            if (b->isVisible()) seen.buttons.push_back(b->Caption());
-          seen.lockHeld = ProcessLockHeldBy("Maintenance", "");
-          act(*d);
-          return;
-        }
-      QTimer::singleShot(1, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    dialogAct_ = std::move(act);
+    QTimer::singleShot(0, &pollOwner_, [this] { PollDialog(); });
   }
   // Presses button index of the next generic dialog (-1 closes its window).
   void PressOnDialog(int index) {
@@ -172,6 +158,27 @@ class DriverTest : public DbTest {
   ThrowingProgramExit throwingExit;
   PortOverride<ProgramExit> exitOverride{ProgramExitPort(), throwingExit};
   SeenDialog seen;
+
+ private:
+  void PollDialog() {
+    for (Form* f : LoadedForms())
+      if (auto* d = dynamic_cast<FModu*>(f); d && d->isVisible()) {
+        seen.shown = true;
+        seen.caption = d->Caption();
+        for (Label* l : d->lbl.Elements())
+          if (l->isVisible()) seen.lines.push_back(l->Caption());
+        for (CommandButton* b : d->cmd.Elements())
+          if (b->isVisible()) seen.buttons.push_back(b->Caption());
+        seen.lockHeld = ProcessLockHeldBy("Maintenance", "");
+        dialogAct_(*d);
+        return;
+      }
+    QTimer::singleShot(1, &pollOwner_, [this] { PollDialog(); });
+  }
+
+  std::function<void(FModu&)> dialogAct_;
+  // A poll still waiting when the test ends goes with it.
+  QObject pollOwner_;
 };
 
 }  // namespace qxd::test
