@@ -52,8 +52,8 @@ install DIR: the suite folder; the tool's folder is DIR/sys
   --registry PREFIX       "レジストリ" of QX.ini
   --secrets-from APPDIR   take the passwords of APPDIR/QXsecret.ini (default: fresh random ones)
   --standard PATH         installed standard database, relative to DIR (default DATA/標準.mdb)
-  --standard-letter X     protect it with the DbPassword of letter X (default none: the tool
-                          opens it through database slot 0, which has no letter)
+  --standard-letter X     protect it with the DbPassword of letter X (default A, the letter the
+                          tool opens it with; "none" for no password)
   --level N               its data level (default 22)
   --year N                one table whose description begins with the year (repeatable; default 2008)
   --bin DIR --bin-file NAME...
@@ -228,7 +228,8 @@ int RunInstall(const Options& o, std::ostream& out) {
   spec.registryPrefix = o.One("--registry");
   spec.secretsFrom = o.One("--secrets-from");
   spec.standardDatabase = o.One("--standard", spec.standardDatabase);
-  spec.standardLetter = o.One("--standard-letter");
+  if (o.Has("--standard-letter")) spec.standardLetter = o.One("--standard-letter");
+  if (spec.standardLetter == "none") spec.standardLetter.clear();
   spec.level = Number(o, "--level", spec.level);
   if (o.Has("--year")) {
     spec.years.clear();

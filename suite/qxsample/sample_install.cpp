@@ -183,6 +183,8 @@ InstallResult WriteSampleInstallation(const InstallSpec& spec) {
                                                     s.DbPassword.at('S'), {"Maintenance", "Download"});
     admin::AddRow(sys, "S000", {{"A000", "T114"}, {"A011", result.standardDatabase}});
     sys.Close();
+    // The detail-settings program's own database; the tool only looks for it.
+    ws.CreateDatabase(PathIn(result.sysDir, "qxs.Mdb"), jet::dbLangJapanese).Close();
   }
 
   if (!spec.binFiles.empty() && spec.binDir.empty()) throw std::invalid_argument("program files need their folder");

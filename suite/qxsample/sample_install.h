@@ -38,8 +38,9 @@ struct InstallSpec {
   // The installed standard database, relative to dir, at this level with one
   // table per year (descriptions beginning with the year).
   std::string standardDatabase = "DATA/標準.mdb";
-  // No password (database slot 0 has no letter), or the DbPassword of this letter.
-  std::string standardLetter;
+  // Protected with the DbPassword of this letter: "A", the suite's standard
+  // data, whose password the tool opens it with ("" for none).
+  std::string standardLetter = "A";
   long level = 22;
   std::vector<long> years = {2008};
 

@@ -310,5 +310,22 @@ TEST_F(M000HanTest, TheCustomersOwnListWinsOverTheCommonOne) {
   EXPECT_TRUE(fs::exists(suite + "/000123.mdb"));
 }
 
+TEST_F(M000HanTest, TheCompanionProductSeesThePreparingView) {
+  qxd::Run().ZEPH_VQKido = true;
+  MakeList({{"差分\\", "0412.lzh", "2009/04/01"}});
+  std::string caption;
+  bool playing = false, boxesVisible = true;
+  Run(0, [&](M002F& f) {
+    caption = f.Caption();
+    playing = f.Animation1->isVisible();
+    boxesVisible = f.Check0(2).isVisible();
+    Choose(4)(f);
+  });
+  EXPECT_EQ(caption, "ﾒﾝﾃﾅﾝｽの準備");
+  EXPECT_TRUE(playing);
+  EXPECT_FALSE(boxesVisible);
+  EXPECT_EQ(result, 0);
+}
+
 }  // namespace
 }  // namespace qxd::test

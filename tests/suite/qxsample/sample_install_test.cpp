@@ -52,8 +52,8 @@ TEST_F(SampleTest, InstallationOpensThroughTheToolsSession) {
   for (; !locks.Eof(); locks.MoveNext()) names.push_back(locks.Field("A000").ToText());
   EXPECT_EQ(names, (std::vector<std::string>{"Download", "Maintenance"}));
 
-  // The standard database needs no password, as slot 0 has none.
-  jet::Database standard = Db().Workspace.OpenDatabase(install.standardDatabase, true, true, ConnectText(""));
+  // The standard database opens with the password of letter A, as the tool opens it.
+  jet::Database standard = Db().Workspace.OpenDatabase(install.standardDatabase, true, true, ConnectText(Dpwd("A")));
   jet::Recordset data = standard.OpenRecordset("data");
   data.SetIndex("Key00");
   data.Seek("=", {"基本_標準"});
