@@ -2,6 +2,8 @@
 // the completion of each edition group, and every ending with the lock.
 #include "engine/m000next.h"
 
+#include "engine/mainte_info.h"
+#include "engine/migration_tool.h"
 #include "engine/text_field.h"
 #include "log/mainte_time_log.h"
 #include "log/text_file.h"
@@ -38,6 +40,34 @@ TEST(TextFieldTest, FieldsOfASeparatedText) {
       {"", ":", 2, ""},            {"a;;b;;c", ";;", 3, "c"},  {"a:b", ":", 0, ""},      {"a:b:", ":", 3, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(TextField(c.text, c.sep, c.n), c.field) << c.text << " " << c.n;
+}
+
+TEST(MigrationToolTest, ProgramFilesFolderIsComparedByWholeComponents) {
+  struct Case {
+    std::string path, folder;
+    bool within;
+  } cases[] = {
+      {"/opt/Program Files/Tallyra/sys", "/opt/Program Files", true},
+      {"/opt/Program Files2/Tallyra/sys", "/opt/Program Files", false},
+      {"/opt/program files/Tallyra/sys", "/opt/Program Files/", true},
+      {"/opt/Program Files", "/opt/Program Files", true},
+      {"/opt", "/opt/Program Files", false},
+      {"/srv/opt/Program Files/sys", "/opt/Program Files", false},
+      {"C:\\Program Files\\Tallyra\\sys", "C:\\Program Files", true},
+      {"/opt/Tallyra/sys", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathWithinFolder(c.path, c.folder), c.within) << c.path << " in " << c.folder;
+}
+
+TEST(MainteInfoTest, OldFileStaysWhenTheNewOneCannotBeWritten) {
+  TempDir dir;
+  WriteFile(dir / "MainteInfo.txt", "old\r\n");
+  std::filesystem::create_directories(dir / "MainteInfo.txt.tmp");  // in the way of the temporary file
+  EXPECT_FALSE(WriteMainteInfo(dir.Str(), "種類:A", "2026/12/18 09:05:03"));
+  EXPECT_EQ(ReadFile(dir / "MainteInfo.txt"), "old\r\n");
+  std::filesystem::remove(dir / "MainteInfo.txt.tmp");
+  EXPECT_TRUE(WriteMainteInfo(dir.Str(), "種類:A", "2026/12/18 09:05:03"));
+  EXPECT_EQ(FromCp932(ReadFile(dir / "MainteInfo.txt")), "種類:A\r\n状態:完了\r\n日付:2026/12/18 09:05:03\r\n");
 }
 
 // Each outcome that names a program: what is started, how, and whether the lock goes on with it.
