@@ -202,6 +202,31 @@ TEST_F(SelectionSupervision, OneOkWalksThroughThreeKinds) {
   EXPECT_TRUE(WaitReal([&] { return RunningStandins() == 0; }));
 }
 
+// A program that takes 1.5 s to show its window: the double click on OK, and
+// a press in the pause before the next kind, start nothing more.
+TEST_F(SelectionSupervision, PressesWhileAProgramIsUnderWayStartNothing) {
+  Env autoclose{"QXS_AUTOCLOSE_MS", "500"};
+  Env delay{"QXS_DELAY_MS", "1500"};
+  M002F& f = Make(1 | 2);
+  f.Show();
+  QWidget& ok = f.VSEBtn(0).Widget();
+  int pausePresses = 0;
+  clock.afterSleep = [&](FakeClock&) {
+    QTest::mouseClick(&ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ++pausePresses;
+  };
+  QTimer::singleShot(0, &f, [&] {
+    QTest::mouseClick(&ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(&ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5), 100);
+  });
+  EXPECT_TRUE(RunModal(f)) << "the form did not close";
+  EXPECT_EQ(pausePresses, 2);
+  EXPECT_EQ(f.Cancel, 3);
+  EXPECT_EQ(LinesOf(ReadFile(startLog)), (std::vector<std::string>{"c1 " + data, "c2 " + data}));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(WaitReal([&] { return RunningStandins() == 0; }));
+}
+
 TEST_F(SelectionSupervision, AnAutomaticStartPressesOkOnActivation) {
   Env autoclose{"QXS_AUTOCLOSE_MS", "3000"};
   SetProcessCommandText("-2 " + data);
