@@ -11,6 +11,8 @@
 #include "app/program_run.h"
 #include "app/program_start.h"
 #include "app/usage.h"
+#include "platform/dialogs.h"
+#include "platform/script_dialogs.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -31,5 +33,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);
+  // A whole run driven by a test or the demo answers its boxes and folder browser from a script;
+  // the scripted dialogs live as long as the process.
+  if (auto scripted = qxd::ScriptDialogsFromEnvironment()) qxd::DialogsPort().Use(scripted.release());
   qxd::RunQxdProgram(start);
 }
