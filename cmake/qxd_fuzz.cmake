@@ -22,6 +22,7 @@ qxd_fuzz_links(fuzz_lzh_archive qxd_sys qxd_unlha_core qxd_lzhwrite)
 qxd_fuzz_links(fuzz_config qxd_settings)
 qxd_fuzz_links(fuzz_secrets qxd_settings)
 qxd_fuzz_links(fuzz_hive_path qxd_settings)
+qxd_fuzz_links(fuzz_listing qxd_net)
 
 # Called once every library exists (at the end of the top-level CMakeLists.txt).
 function(qxd_add_fuzzers)
