@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "jet/errors.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace qxd::jet {
@@ -54,21 +55,29 @@ bool IsFileAt(int fd, const std::string& path) {
   return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Rights of the files of an installation: its group shares them, others have none.
+constexpr mode_t kInstallationFileMode = 0660;
+
 // Opens (or creates) the lock file and takes a shared lock on it; a file that
 // its last user removed meanwhile is made again.
 void OpenLdb(FileHold::Entry& e, const std::string& userName) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const int fd = open(e.ldbPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link, never blocking on a FIFO of the name.
+    const int fd = open(e.ldbPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                        kInstallationFileMode);
     if (fd < 0) return;  // a read-only folder: no lock file, as on a CD
-    if (flock(fd, LOCK_SH) != 0) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_SH) != 0) {
       close(fd);
       return;
     }
+    // The umask must not take the group's rights away from a file it shares.
+    if (st.st_uid == geteuid() && (st.st_mode & 07777) != kInstallationFileMode) fchmod(fd, kInstallationFileMode);
     if (IsFileAt(fd, e.ldbPath)) {
       char host[64] = {};
       gethostname(host, sizeof host - 1);
       const std::string entry = Padded(host, 32) + Padded(ToCp932(userName), 32);
-      const int afd = open(e.ldbPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      const int afd = open(e.ldbPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       if (afd >= 0) {
         [[maybe_unused]] ssize_t n = write(afd, entry.data(), entry.size());
         close(afd);
@@ -100,18 +109,36 @@ std::string LockFilePath(const std::string& databasePath) {
   return databasePath + ".ldb";
 }
 
+bool LockFileLive(const std::string& ldbPath) {
+  const std::string path = ResolvePath(ldbPath);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return true;
+  }
+  // No holder is left. A program that opens the database meanwhile waits for
+  // this lock, then finds the file gone and makes a new one (OpenLdb).
+  if (IsFileAt(fd, path)) unlink(path.c_str());
+  close(fd);
+  return false;
+}
+
 std::shared_ptr<FileHold> FileHold::Acquire(const std::string& path, const std::string& shownName, bool exclusive,
                                             const std::string& userName) {
   std::lock_guard<std::mutex> guard(RegistryMutex());
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) Raise(jerr::kFileNotFound, shownName);
+  // A FIFO or a device of the name is no database (and would block the open).
+  if (!S_ISREG(st.st_mode)) Raise(jerr::kCannotOpen, shownName);
   const auto key = std::make_pair(st.st_dev, st.st_ino);
   std::shared_ptr<Entry> e = Registry()[key].lock();
   if (!e) {
     e = std::make_shared<Entry>();
     e->dev = st.st_dev;
     e->ino = st.st_ino;
-    e->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    e->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (e->fd < 0) Raise(jerr::kCannotOpen, shownName);
     e->ldbPath = LockFilePath(path);
     Registry()[key] = e;

@@ -31,4 +31,11 @@ class FileHold {
 // extension (".mdb") loses those four characters.
 std::string LockFilePath(const std::string& databasePath);
 
+// Whether the lock file at ldbPath (found without regard to case) belongs to
+// a program that still has its database open. Every holder keeps an operating
+// system lock on the file while it is open, so a file whose holders are all
+// gone (a program killed while it held the database) counts as absent and is
+// removed at once. A file that cannot be looked into counts as held.
+bool LockFileLive(const std::string& ldbPath);
+
 }  // namespace qxd::jet

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "jet/file_lock.h"
 #include "log/exists.h"
 #include "log/text_file.h"
 #include "platform/clock.h"
@@ -128,7 +129,8 @@ bool LdbWait(const std::string& dbPath) {
   if (length <= 4) return true;  // no name left to carry a lock file
   const std::string lockFile = Left(dbPath, length - 4) + ".ldb";
   for (int waits = 0;; ++waits) {
-    if (!FileExists(lockFile)) return true;
+    // A lock file whose holder is gone counts as absent (and is removed).
+    if (!FileExists(lockFile) || !jet::LockFileLive(lockFile)) return true;
     if (waits == 60) return false;
     TheClock().Sleep(1000);
   }

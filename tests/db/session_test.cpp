@@ -1,4 +1,8 @@
 // The session: workspace, system database, passwords by letter, numbered databases.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/db/db_fixture.h"
@@ -138,24 +142,44 @@ TEST_F(SessionTest, OpenDatabaseByNoUsesThePasswordOfTheLetter) {
 TEST_F(SessionTest, OpenDatabaseByNoWaitsForTheLockFileThenOpens) {
   StartSession();
   ws.CreateDatabase(dir / "a.mdb", std::string(jet::dbLangJapanese) + ";PWD=" + Pwd('A')).Close();
-  WriteFile(dir / "a.ldb", "");
+  // Another program has the database open: its lock file carries its lock.
+  const std::string ldb = dir / "a.ldb";
+  auto hold = [&] {
+    const int fd = ::open(ldb.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(::flock(fd, LOCK_SH), 0);
+    return fd;
+  };
+  int holder = hold();
   clock.afterSleep = [&](FakeClock& c) {
-    if (c.Sleeps() == 5) std::filesystem::remove(dir / "a.ldb");
+    if (c.Sleeps() == 5) std::filesystem::remove(ldb);
   };
   ErrorTriple e;
   OpenDatabaseByNo(dir / "a.mdb", 10, false, false, e);
   EXPECT_EQ(e.erc, 0);
   EXPECT_EQ(clock.Sleeps(), 5);
+  ::close(holder);
   // A lock file that stays: 60 waits, then the open is tried all the same.
   Db().Databases[10].Close();
-  WriteFile(dir / "a.ldb", "");
+  holder = hold();
   clock.afterSleep = nullptr;
-  FakeClock fresh;
-  ErrorTriple e2;
-  OpenDatabaseByNo(dir / "a.mdb", 10, false, false, e2);
-  EXPECT_EQ(fresh.Sleeps(), 60);
-  EXPECT_EQ(fresh.SleptMs(), 60000);
-  EXPECT_EQ(e2.erc, 0);
+  {
+    FakeClock fresh;
+    ErrorTriple e2;
+    OpenDatabaseByNo(dir / "a.mdb", 10, false, false, e2);
+    EXPECT_EQ(fresh.Sleeps(), 60);
+    EXPECT_EQ(fresh.SleptMs(), 60000);
+    EXPECT_EQ(e2.erc, 0);
+  }
+  Db().Databases[10].Close();
+  ::close(holder);
+  // The lock file of a program that was killed: no wait at all.
+  std::filesystem::remove(ldb);
+  WriteFile(ldb, std::string(64, '\0'));
+  FakeClock none;
+  ErrorTriple e3;
+  OpenDatabaseByNo(dir / "a.mdb", 10, false, false, e3);
+  EXPECT_EQ(e3.erc, 0);
+  EXPECT_EQ(none.Sleeps(), 0);
 }
 
 TEST_F(SessionTest, FailureWithShowMsgShowsTheErrorBox) {

@@ -1,6 +1,9 @@
 #include "sys/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -100,6 +103,16 @@ TEST_F(Files, CreateFullPathFolderFailureShowsBothMessages) {
   }
 }
 
+// The lock file of a program that has its database open: it holds a lock on
+// the file for as long as it has it open.
+struct HeldLockFile {
+  explicit HeldLockFile(const std::string& path) : fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    EXPECT_EQ(::flock(fd, LOCK_SH), 0);
+  }
+  ~HeldLockFile() { ::close(fd); }
+  int fd;
+};
+
 TEST_F(Files, LdbWaitPollsEachSecondForAtMostAMinute) {
   const std::string db = dir / "QXSYS.MDB";
   const std::string lock = dir / "QXSYS.ldb";
@@ -110,7 +123,7 @@ TEST_F(Files, LdbWaitPollsEachSecondForAtMostAMinute) {
   }
   {
     test::FakeClock clock;
-    test::WriteFile(lock, "");
+    HeldLockFile held(lock);
     clock.afterSleep = [&](test::FakeClock& c) {
       if (c.SleptMs() == 5000) fs::remove(lock);
     };
@@ -120,10 +133,16 @@ TEST_F(Files, LdbWaitPollsEachSecondForAtMostAMinute) {
   }
   {
     test::FakeClock clock;
-    test::WriteFile(dir / "qxsys.LDB", "");  // found without regard to case
+    HeldLockFile held(dir / "qxsys.LDB");  // found without regard to case
     EXPECT_FALSE(LdbWait(db));
     EXPECT_EQ(clock.Sleeps(), 60);
-    EXPECT_EQ(clock.SleptMs(), 60000);
+  }
+  {
+    // Left by a program killed while it had the database open: no wait, and it is gone.
+    test::FakeClock clock;
+    EXPECT_TRUE(LdbWait(db));
+    EXPECT_EQ(clock.Sleeps(), 0);
+    EXPECT_FALSE(fs::exists(dir / "qxsys.LDB"));
   }
 }
 
