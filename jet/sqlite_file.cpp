@@ -1,11 +1,15 @@
 #include "jet/sqlite_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "jet/collation.h"
@@ -49,6 +53,57 @@ void SyncPath(const std::string& path, bool folder) {
   }
 }
 
+// Databases and workgroup files hold the suite's data and password hashes:
+// the installation's group may read and write them, others have no rights.
+constexpr mode_t kDatabaseFileMode = 0660;
+
+constexpr const char* kTempStart = ".~";
+constexpr const char* kTempEnd = ".tmp";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The process that made a temporary file ".~<name>.<pid>.<random>.tmp" (or its
+// journal); 0 when the name is not of that form.
+pid_t CreatorOf(const std::string& name) {
+  std::string stem = name;
+  if (EndsWith(stem, "-journal")) stem.resize(stem.size() - 8);
+  if (stem.rfind(kTempStart, 0) != 0 || !EndsWith(stem, kTempEnd)) return 0;
+  stem.resize(stem.size() - 4);
+  const std::size_t random = stem.rfind('.');
+  if (random == std::string::npos || random == 0) return 0;
+  const std::size_t pid = stem.rfind('.', random - 1);
+  if (pid == std::string::npos) return 0;
+  const std::string digits = stem.substr(pid + 1, random - pid - 1);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return static_cast<pid_t>(std::atol(digits.c_str()));
+}
+
+bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the temporary files that creations killed part-way left in folder.
+// A file counts as left over only when its creator is gone and no process
+// holds the lock every creator keeps on its file (a number reused by another
+// process leaves the file for a later creation).
+void RemoveLeftOvers(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const int dfd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    const pid_t creator = CreatorOf(name);
+    if (creator <= 0 || creator == getpid() || ProcessAlive(creator)) continue;
+    const int fd = openat(dfd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free) unlinkat(dfd, name.c_str(), 0);
+    close(fd);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 void CreateFileAtomically(const std::string& path, const std::function<void(sqlite3*)>& fill) {
@@ -59,18 +114,26 @@ void CreateFileAtomically(const std::string& path, const std::function<void(sqli
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) Raise(jerr::kDatabaseExists);
 
+  RemoveLeftOvers(folder);
+
   std::random_device rd;
-  const std::string temp =
-      folder + "/.~" + NameOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(rd() % 1000000) + ".tmp";
+  const std::string temp = folder + "/" + kTempStart + NameOf(path) + "." + std::to_string(getpid()) + "." +
+                           std::to_string(rd() % 1000000) + kTempEnd;
+  // The file is made here, with its rights and the lock that shows it is in
+  // use, before SQLite opens it.
+  const int tempFd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kDatabaseFileMode);
+  if (tempFd < 0) Raise(jerr::kCannotOpen, shown);
+  fchmod(tempFd, kDatabaseFileMode);  // whatever the umask says
+  flock(tempFd, LOCK_EX);
   sqlite3* db = nullptr;
-  int rc =
-      sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
   auto discard = [&] {
     if (db) sqlite3_close_v2(db);
     db = nullptr;
     unlink(temp.c_str());
     unlink((temp + "-journal").c_str());
+    close(tempFd);
   };
+  int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
     discard();
     Raise(jerr::kCannotOpen, shown);
@@ -88,27 +151,28 @@ void CreateFileAtomically(const std::string& path, const std::function<void(sqli
   }
   sqlite3_close_v2(db);
   db = nullptr;
-  SyncPath(temp, false);
+  fsync(tempFd);
   // A journal left beside the name by a file removed long ago belongs to no
   // database; it must not be played back into the new one.
   struct stat old {};
   if (lstat(path.c_str(), &old) != 0) unlink((path + "-journal").c_str());
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-    const int e = errno;
-    bool moved = false;
-    if (e == EINVAL || e == ENOSYS) {
-      // A file system without the no-replace move: a hard link does the same.
-      moved = link(temp.c_str(), path.c_str()) == 0;
-      const int le = errno;
-      unlink(temp.c_str());
-      if (!moved && le == EEXIST) Raise(jerr::kDatabaseExists);
-    } else {
-      unlink(temp.c_str());
-    }
-    if (!moved) {
-      if (e == EEXIST) Raise(jerr::kDatabaseExists);
-      Raise(jerr::kCannotOpen, shown);
-    }
+  bool moved = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+  const int e = errno;
+  if (!moved && (e == EINVAL || e == ENOSYS)) {
+    // A file system without the no-replace move: a hard link does the same.
+    moved = link(temp.c_str(), path.c_str()) == 0;
+    const int le = errno;
+    unlink(temp.c_str());
+    close(tempFd);
+    if (!moved && le == EEXIST) Raise(jerr::kDatabaseExists);
+    if (!moved) Raise(jerr::kCannotOpen, shown);
+  } else if (!moved) {
+    unlink(temp.c_str());
+    close(tempFd);
+    if (e == EEXIST) Raise(jerr::kDatabaseExists);
+    Raise(jerr::kCannotOpen, shown);
+  } else {
+    close(tempFd);
   }
   SyncPath(folder, true);
 }
