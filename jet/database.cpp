@@ -29,15 +29,30 @@ long ParseLangId(const std::string& text) {
   return std::strtol(t.c_str(), nullptr, 10);
 }
 
+// The password rows of the catalog: a salted hash, always as bound values.
+void InsertPasswordRows(sqlite3* db, const std::string& password, const std::string& shown) {
+  const PasswordHash h = HashPassword(password);
+  const std::string salt = ToHex(h.salt), hash = ToHex(h.hash);
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "INSERT INTO MSysJet(Name, Value) VALUES(?1, ?2), (?3, ?4), (?5, ?6)", -1, &s,
+                              nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, "PasswordSalt", -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, salt.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 3, "PasswordHash", -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 4, hash.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 5, "PasswordIterations", -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 6, h.iterations);
+    rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_OK) detail::RaiseSql(db, rc, shown);
+}
+
 void StorePassword(DatabaseImpl& d, const std::string& password) {
   Stmt del(d, "DELETE FROM MSysJet WHERE Name IN ('PasswordSalt', 'PasswordHash', 'PasswordIterations')");
   del.Run();
-  if (password.empty()) return;
-  const PasswordHash h = HashPassword(password);
-  const std::string sql = "INSERT INTO MSysJet(Name, Value) VALUES(?, ?)";
-  Stmt(d, sql).BindText(1, "PasswordSalt").BindText(2, ToHex(h.salt)).Run();
-  Stmt(d, sql).BindText(1, "PasswordHash").BindText(2, ToHex(h.hash)).Run();
-  Stmt(d, sql).BindText(1, "PasswordIterations").BindInt(2, h.iterations).Run();
+  if (!password.empty()) InsertPasswordRows(d.db, password, d.name);
 }
 
 // Reads the engine's own values of the file; 3343 when it is no database of the engine.
@@ -298,14 +313,7 @@ Database Workspace::CreateDatabase(const std::string& path, const std::string& l
   const std::string owner = identity_->user;
   detail::CreateFileAtomically(target, [&](sqlite3* db) {
     detail::CreateCatalog(db, owner, localeText, collation, detail::NowDate());
-    if (!password.empty()) {
-      const PasswordHash h = HashPassword(password);
-      const std::string sql = "INSERT INTO MSysJet(Name, Value) VALUES('PasswordSalt', '" + ToHex(h.salt) +
-                              "'), ('PasswordHash', '" + ToHex(h.hash) + "'), ('PasswordIterations', " +
-                              std::to_string(h.iterations) + ")";
-      const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) detail::RaiseSql(db, rc, path);
-    }
+    if (!password.empty()) InsertPasswordRows(db, password, path);
   });
   return OpenDatabase(target, false, false, password.empty() ? std::string() : ";PWD=" + password + ";");
 }
