@@ -14,9 +14,24 @@ function(qxd_library name)
 endfunction()
 
 # qxd_test(NAME DEPS...) makes one GoogleTest program from every .cpp of the
-# calling folder and registers its tests with CTest.
+# calling folder and its sub-folders, except a sub-folder with a CMakeLists.txt
+# of its own (it makes its own program), and registers its tests with CTest.
 function(qxd_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list ${lists})
+    get_filename_component(sub ${list} DIRECTORY)
+    string(LENGTH "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/" length)
+    set(kept)
+    foreach(source ${sources})
+      string(SUBSTRING "${source}" 0 ${length} head)
+      if(NOT head STREQUAL "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endforeach()
   if(NOT sources)
     return()
   endif()
