@@ -160,6 +160,9 @@ std::string LastComponent(const std::string& path) {
 }
 
 // Removes the key and everything below it from a table keyed by folded path.
+// The keys below K are the paths that begin with "K\": in byte order (the
+// columns compare as bytes) exactly those after "K\" and before "K]", as "]"
+// is the byte that follows "\".
 constexpr const char* kDeleteValuesBelow =
     "DELETE FROM hive_values WHERE key = ?1 OR (key > ?1 || '\\' AND key < ?1 || ']')";
 constexpr const char* kDeleteKeysBelow =
@@ -183,9 +186,14 @@ Hive::Hive(std::string path, HiveOptions options) : path_(std::move(path)), opti
   namespace fs = std::filesystem;
   if (path_.empty()) Throw(err::kBadFileName, "設定ファイルの名前がありません。", path_);
   int flags = SQLITE_OPEN_NOMUTEX;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path_, ec);
+  // A folder, a FIFO or a device of the name is a file that cannot be opened
+  // (SQLite would block on a FIFO for ever).
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    Throw(err::kPathFileAccess, "設定ファイルを開けません。", path_);
   if (options_.readOnly) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path_, ec)) return;  // reads as an empty hive
+    if (!fs::exists(status)) return;  // reads as an empty hive
     flags |= SQLITE_OPEN_READONLY;
   } else {
     fs::path parent = fs::path(path_).parent_path();
@@ -206,11 +214,17 @@ Hive::Hive(std::string path, HiveOptions options) : path_(std::move(path)), opti
   try {
     sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
     {
-      // Also the first read of the file: a damaged one fails here.
+      // Also the first read of the file: a damaged one fails here. A database
+      // of something else (tables of its own, or half the hive's) is no hive
+      // and is left exactly as it is; an empty one becomes a hive.
       Stmt s(db_, path_,
-             "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('hive_keys', 'hive_values')");
+             "SELECT count(CASE WHEN name IN ('hive_keys', 'hive_values') THEN 1 END), "
+             "count(CASE WHEN name NOT IN ('hive_keys', 'hive_values') THEN 1 END) "
+             "FROM sqlite_master WHERE type IN ('table', 'view', 'trigger') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
       s.Step();
-      hasTables_ = s.Int(0) == 2;
+      const long long hiveTables = s.Int(0), otherTables = s.Int(1);
+      if (otherTables > 0 || hiveTables == 1) Throw(err::kDeviceIo, "設定ファイルが壊れています。", path_);
+      hasTables_ = hiveTables == 2;
     }
     if (!options_.readOnly) {
       std::string mode;

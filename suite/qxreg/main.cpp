@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/text.h"
 #include "settings/hive.h"
 #include "settings/hive_locations.h"
 
@@ -187,6 +188,10 @@ int main(int argc, char** argv) {
   // The number of arguments is checked before the hive is opened (or made).
   if (command == "query" && (args.empty() || args.size() > 2)) return Usage("query takes KEY and, if wanted, NAME");
   if (command == "add" && args.size() != 1 && args.size() != 3) return Usage("add takes KEY NAME DATA, or KEY alone");
+  // The hive holds UTF-8 text; other bytes would be stored as they came and
+  // read back as damaged text by every program of the suite.
+  for (const auto& a : args)
+    if (!qxd::IsValidUtf8(a)) return Usage("KEY, NAME and DATA must be UTF-8 text");
   try {
     if (command == "delete-value" || command == "delete-key") {
       std::size_t want = command == "delete-value" ? 2 : 1;

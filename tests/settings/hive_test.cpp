@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -134,6 +135,53 @@ TEST_F(HiveTest, DamagedFilesGiveRuntimeErrors) {
     for (int i = 0; i < 60; ++i) h.Read("K\\" + std::to_string(i), "v");
   });
   EXPECT_EQ(number, err::kDeviceIo);
+}
+
+// A database of another program (the suite's own, say) is no hive: every use
+// fails as a damaged hive does, and the file is left byte for byte as it was.
+TEST_F(HiveTest, ADatabaseThatIsNoHiveIsDamagedAndStaysUntouched) {
+  struct Case {
+    const char* name;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"tables of its own", "CREATE TABLE S000(A000 TEXT)"},
+      {"half of a hive", "CREATE TABLE hive_keys(folded TEXT PRIMARY KEY, path TEXT, parent TEXT)"},
+      {"a hive and more", "CREATE TABLE hive_keys(x); CREATE TABLE hive_values(y); CREATE VIEW v AS SELECT 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = ReadFile(path);
+    HiveOptions ro;
+    ro.readOnly = true;
+    EXPECT_EQ(ErrorNumberOf([&] { Hive h(path, ro); }), err::kDeviceIo);
+    EXPECT_EQ(ErrorNumberOf([&] { Hive h(path); }), err::kDeviceIo);
+    EXPECT_EQ(ErrorNumberOf([&] { Hive(path).WriteText("A\\B", "n", "v"); }), err::kDeviceIo);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  }
+  // An empty file is a hive not yet written.
+  std::filesystem::remove(path);
+  WriteFile(path, "");
+  Hive(path).WriteText("A", "n", "v");
+  EXPECT_EQ(Hive(path).Read("a", "N")->text, "v");
+}
+
+TEST_F(HiveTest, WhatIsNoRegularFileCannotBeOpened) {
+  std::filesystem::create_directory(dir / "folder.db");
+  ASSERT_EQ(mkfifo((dir / "fifo.db").c_str(), 0600), 0);
+  HiveOptions ro;
+  ro.readOnly = true;
+  for (const std::string& p : {dir / "folder.db", dir / "fifo.db"}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(ErrorNumberOf([&] { Hive h(p, ro); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorNumberOf([&] { Hive h(p); }), err::kPathFileAccess);
+  }
 }
 
 TEST_F(HiveTest, AFolderThatCannotBeMadeIsAnError) {

@@ -1,6 +1,7 @@
 // The admin tool qxreg run as a real program, and several real processes
 // writing one hive at the same moment.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -136,6 +137,32 @@ TEST_F(QxregTest, BadArgumentsAndBadHivesAreReportedNotCrashed) {
     EXPECT_NE(r.out.find("qxreg: "), std::string::npos) << r.out;
   }
   EXPECT_EQ(Qxreg({"add", "K", "n", "010", "--type", "REG_DWORD"}).code, 0);
+  // A database that is no hive is not turned into one; a folder is no hive file.
+  const std::string suiteDb = dir / "QXSYS.MDB";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(suiteDb.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE S000(A000 TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string before = ReadFile(suiteDb);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--hive", suiteDb, "add", "A\\B", "n", "v"}, {"--hive", suiteDb, "query", "A"},
+        {"--hive", suiteDb, "delete-key", "A"}}) {
+    const Result r = Qxreg(args);
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("[57]"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(ReadFile(suiteDb), before);
+  std::filesystem::create_directory(dir / "folder");
+  for (const char* command : {"query", "add"}) {
+    const Result r = Qxreg({"--hive", dir / "folder", command, "K"});
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("[75]"), std::string::npos) << r.out;
+  }
+  // Text that is not UTF-8 is refused, not stored.
+  EXPECT_EQ(Qxreg({"add", "K", "bad", "\xff\xfe"}).code, 2);
+  EXPECT_EQ(Qxreg({"query", "K", "bad"}).code, 1);
   EXPECT_EQ(Qxreg({"query", "K", "n"}).out, "10\n");
   EXPECT_EQ(Qxreg({"add", "K", "dash", "--", "-x"}).code, 0);
   EXPECT_EQ(Qxreg({"query", "K", "dash"}).out, "-x\n");
