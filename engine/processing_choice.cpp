@@ -27,6 +27,9 @@ void WriteScheduleResult4() {
 [[noreturn]] void ScheduledEnd() {
   RunLog(0, "[M000Han]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ 最新の為ﾒﾝﾃﾝｽする必要なし");
   WriteScheduleResult4();
+  // The scheduled run is over: left at "1", the next interactive completion
+  // would take itself for a scheduled one.
+  SaveSetting(Run().SettingsAppName, "mainte", "mainte.Taskschedule", "0");
   MainteTimeLog(1);
   ProcessUnlock("Maintenance", "");
   EndProgram(0);

@@ -180,6 +180,7 @@ TEST_F(M000HanTest, NoDataInAVqEditionLeavesTimingAndScheduleAlone) {
 
 TEST_F(M000HanTest, AScheduledRunWithNothingToDoRecordsResult4AndEnds) {
   qxd::Run().ScheduledRun = true;
+  SaveSetting("QX", "mainte", "mainte.Taskschedule", "1");
   DataFile("readme.txt", 4);
   StartSession();
   ASSERT_TRUE(ProcessLock("Maintenance"));
@@ -192,6 +193,7 @@ TEST_F(M000HanTest, AScheduledRunWithNothingToDoRecordsResult4AndEnds) {
   }
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_EQ(Setting("mainte", "mainte.schedule"), "4;2026/12/18 09:05:03");
+  EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
   EXPECT_NE(RunLogText().find(",[M000Han]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ 最新の為ﾒﾝﾃﾝｽする必要なし\r\n"), std::string::npos);
   StartSession();
   EXPECT_FALSE(ProcessLockHeldBy("Maintenance", ""));
