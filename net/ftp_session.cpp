@@ -170,6 +170,8 @@ bool FtpSession::Prepare(const std::string& remotePath) {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &logins_);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeouts_.responseSeconds);
+    // Large receive blocks: fewer write calls for a big archive.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, timeouts_.stallSeconds);
     // An empty proxy is a direct connection; otherwise libcurl takes the
@@ -302,7 +304,7 @@ FtpStatus FtpSession::Get(const std::string& folder, const std::string& name, co
   } else if (status == FtpStatus::Ok && expectedBytes >= 0 && sink.written != expectedBytes) {
     status = Fail(CURLE_PARTIAL_FILE, "受信したサイズが一覧のサイズと違います: " + name);
   }
-  if (status == FtpStatus::Ok && (::fchmod(fd, 0666 & ~CurrentUmask()) != 0 || ::fsync(fd) != 0)) {
+  if (status == FtpStatus::Ok && ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
     status = Fail(CURLE_WRITE_ERROR, "ファイルを書き込めません: " + NameOf(localPath));
   }
   if (::close(fd) != 0 && status == FtpStatus::Ok) {
