@@ -14,6 +14,8 @@ packages=(
   fonts-ipafont-gothic fontconfig
   locales
   clang libclang-rt-dev
+  # dpkg-shlibdeps works out the dependencies of the Debian package
+  dpkg-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

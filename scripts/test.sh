@@ -18,6 +18,19 @@ echo "== plain build"
 run_suite build/plain
 echo "== every header compiles on its own"
 bash scripts/check_headers.sh build/plain
+echo "== Debian package"
+# The package holds the installation layout with its modes (a few seconds).
+rm -f build/plain/qxd_*.deb
+(cd build/plain && cpack -G DEB >/dev/null)
+contents=$(dpkg-deb --contents build/plain/qxd_*.deb)
+for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" \
+             "^drwxrws--- root/root .* ./usr/lib/tallyra/$" "^drwxrws--- root/root .* ./usr/lib/tallyra/sys/$" \
+             "x root/root .* ./usr/lib/tallyra/sys/qxd$" \
+             "^-rw-r--r-- .* ./usr/lib/tallyra/sys/unlha32.so$" "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Wait.avi$" \
+             "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Filecopy.avi$"; do
+  grep -q -- "$entry" <<<"$contents" || { echo "package: no entry like '$entry'"; echo "$contents"; exit 1; }
+done
+
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build/sanitize -DQXD_SANITIZE=ON
 echo "== fuzzing (brief)"

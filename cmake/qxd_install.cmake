@@ -1,0 +1,67 @@
+# Installing: `cmake --install <build> --prefix <prefix>` and the Debian package
+# (`cpack -G DEB` in the build folder) lay out one installation:
+#
+#   <prefix>/bin/qxreg, qxdb                    the admin tools, on the PATH
+#   <prefix>/<QXD_INSTALL_SUITEDIR>/            the suite folder
+#   <prefix>/<QXD_INSTALL_SUITEDIR>/sys/        the tool: qxd, unlha32.so, Wait.avi, Filecopy.avi
+#
+# The tool finds everything of its own beside itself (AppDir) and the suite
+# folder as the folder above; QXSYS.MDB, QXSYS.MDW, QX.ini and QXsecret.ini are
+# made there by the administrator (see the README).
+include(GNUInstallDirs)
+
+set(QXD_INSTALL_SUITEDIR "lib/tallyra" CACHE STRING "Suite folder, relative to the install prefix")
+set(QXD_INSTALL_GROUP "tallyra" CACHE STRING "Group of the installation's users (set by the package)")
+set(QXD_TOOL_DIR "${QXD_INSTALL_SUITEDIR}/sys")
+
+set(qxd_exe_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(qxd_data_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# The suite folder and the tool's folder: the installation's group creates the
+# databases (the installed list lies in the suite folder), lock files and
+# settings files there (setgid, so new files keep the group); others have no
+# rights.
+foreach(folder ${QXD_INSTALL_SUITEDIR} ${QXD_TOOL_DIR})
+  install(DIRECTORY DESTINATION ${folder}
+          DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE SETGID)
+endforeach()
+
+foreach(tool qxreg qxdb)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} PERMISSIONS ${qxd_exe_mode})
+  endif()
+endforeach()
+
+if(TARGET qxd)
+  install(TARGETS qxd RUNTIME DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_exe_mode})
+endif()
+if(TARGET unlha32)
+  install(TARGETS unlha32 LIBRARY DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_data_mode})
+endif()
+if(TARGET qxd_clips)
+  install(FILES ${QXD_RUNTIME_DIR}/Wait.avi ${QXD_RUNTIME_DIR}/Filecopy.avi
+          DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_data_mode})
+endif()
+
+# --- Debian package -----------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qxd)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_CONTACT "QXD maintainers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Maintenance tool of the Tallyra cost-estimation suite")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# The maintainer scripts get the modes Debian's policy asks for.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The group is made and given both folders when the package is set up.
+set(qxd_suite_path "${CPACK_PACKAGING_INSTALL_PREFIX}/${QXD_INSTALL_SUITEDIR}")
+set(qxd_tool_path "${CPACK_PACKAGING_INSTALL_PREFIX}/${QXD_TOOL_DIR}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/postrm.in ${CMAKE_BINARY_DIR}/debian/postrm @ONLY)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_BINARY_DIR}/debian/postrm)
+
+include(CPack)
