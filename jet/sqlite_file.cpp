@@ -37,6 +37,11 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void RaiseNotFound(const std::string& resolved, const std::string& shownName) {
   const std::string parent = ParentOf(resolved);
   if (!parent.empty() && !IsFolder(parent)) Raise(jerr::kBadPath, shownName);

@@ -20,6 +20,9 @@ void CreateFileAtomically(const std::string& path, const std::function<void(sqli
 
 // Whether a path names an existing folder.
 bool IsFolder(const std::string& path);
+// Whether a path names an existing regular file (a FIFO or a device of the
+// name would block SQLite or never end).
+bool IsRegularFile(const std::string& path);
 
 // The error for a path that was not found: 3044 when its folder is missing, 3024 otherwise.
 [[noreturn]] void RaiseNotFound(const std::string& resolved, const std::string& shownName);

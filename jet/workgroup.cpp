@@ -97,7 +97,7 @@ void InsertMember(sqlite3* db, const std::string& group, const std::string& user
 
 sqlite3* OpenWorkgroupFile(const std::string& path, bool readOnly) {
   std::string resolved;
-  if (path.empty() || ResolvePath(SlashPath(path), resolved) != Lookup::Found || detail::IsFolder(resolved))
+  if (path.empty() || ResolvePath(SlashPath(path), resolved) != Lookup::Found || !detail::IsRegularFile(resolved))
     Raise(jerr::kNoWorkgroup);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(resolved.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr) !=

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "tests/jet/jet_fixture.h"
 
 namespace qxd::test {
@@ -45,6 +47,10 @@ TEST_F(WorkgroupTest, MissingOrForeignWorkgroupFileFails) {
   jet::DBEngine().SetSystemDB("");
   NewDb("plain.mdb");
   jet::DBEngine().SetSystemDB(dir / "plain.mdb");
+  EXPECT_EQ(ErrorOf([&] { jet::DBEngine().CreateWorkspace("USER", "Admin", ""); }), 3028);
+  // A FIFO of the name would block the open for ever.
+  ASSERT_EQ(mkfifo((dir / "fifo.mdw").c_str(), 0600), 0);
+  jet::DBEngine().SetSystemDB(dir / "fifo.mdw");
   EXPECT_EQ(ErrorOf([&] { jet::DBEngine().CreateWorkspace("USER", "Admin", ""); }), 3028);
 }
 
