@@ -182,7 +182,21 @@ InstallResult WriteSampleInstallation(const InstallSpec& spec) {
     jet::Database sys = admin::CreateSystemDatabase(ws, PathIn(result.sysDir, kSystemDatabaseFileName),
                                                     s.DbPassword.at('S'), {"Maintenance", "Download"});
     admin::AddRow(sys, "S000", {{"A000", "T114"}, {"A011", result.standardDatabase}});
+    // The tables the user-information report counts, by database letter:
+    // letter X is "QX<X>.MDB" of the suite folder, with X's password.
+    admin::AddRow(sys, "S000", {{"A000", "T030"}, {"A011", "A"}});
+    admin::AddRow(sys, "S000", {{"A000", "T254"}, {"A011", "C"}});
     sys.Close();
+    auto letterPassword = [&](char letter) {
+      const auto it = s.DbPassword.find(letter);
+      return it == s.DbPassword.end() ? std::string() : it->second;
+    };
+    admin::CreateStandardDatabase(ws, PathIn(dir, "QXA.MDB"), letterPassword('A'), spec.level, {{"T030", "集計対象"}})
+        .Close();
+    std::vector<std::pair<std::string, std::string>> counted;
+    for (const char* table : {"T214", "T216", "T254", "T256", "T253", "T264", "T266", "T284", "T286", "T280"})
+      counted.emplace_back(table, "集計対象");
+    admin::CreateStandardDatabase(ws, PathIn(dir, "QXC.MDB"), letterPassword('C'), spec.level, counted).Close();
     // The detail-settings program's own database; the tool only looks for it.
     ws.CreateDatabase(PathIn(result.sysDir, "qxs.Mdb"), jet::dbLangJapanese).Close();
   }
