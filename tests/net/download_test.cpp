@@ -126,16 +126,26 @@ TEST_F(DownloadTest, FailuresBeforeTheListingShowTheirErrorsNotUpToDate) {
 }
 
 TEST_F(DownloadTest, CancelDuringTheListingFetchesNothing) {
-  for (int i = 0; i < 20; ++i) AddUpdate("00" + std::to_string(10 + i) + ".lzh", 10);
-  StartServer();
+  // 2,000 names at 20 kB/s: the listing takes over a second.
+  for (int i = 1; i <= 2000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.lzh", i);
+    for (const char* folder : {"QxSaBun", "QxSabun"}) WriteFile(root + "/" + folder + "/" + name, "");
+  }
+  StartServer(20000);
   RecordingHost host;
-  host.onPump = [](RecordingHost& h) { h.Cancel = true; };
+  host.onPump = [&](RecordingHost& h) {
+    if (server->Log().find("NLST", server->Log().find("CWD QxSaBun")) != std::string::npos) h.Cancel = true;
+  };
   RunSession(host);
   EXPECT_TRUE(host.Cancel);
   EXPECT_EQ(host.Lis, 0);
-  EXPECT_EQ(UpToDateBoxes(), 0);
+  EXPECT_EQ(host.Txt1, "");
+  EXPECT_TRUE(dialogs.boxes.empty());  // neither up to date nor an error
   EXPECT_TRUE(DownloadedNames().empty());
-  EXPECT_EQ(server->Log().find("RETR"), std::string::npos);
+  const std::string log = server->Log();
+  EXPECT_EQ(log.find("SIZE"), std::string::npos) << log;
+  EXPECT_EQ(log.find("RETR"), std::string::npos) << log;
 }
 
 TEST_F(DownloadTest, CancelDuringAFetchLeavesNoFileAndNoTemporaryFile) {
