@@ -127,7 +127,9 @@ bool LzhMarkerOfName(const std::string& storedName, long& first, long& second) {
 
 bool LzhMarkerGet(const std::string& path, long& first, long& second) {
   const UnlhaLibrary& lib = Library();
-  const std::string ansi = ToCp932(path);
+  // The plug-in opens the path as spelt; the data folder's names are matched
+  // without regard to case, as everywhere else in the tool.
+  const std::string ansi = ToCp932(ResolvePath(path));
   bool result = false;
   if (lib.check(ansi.c_str(), UNLHA_CHECK_BASIC) != 0) {
     // There is no window handle here to own the plug-in's dialogs.

@@ -188,5 +188,19 @@ TEST_F(LzhMarker, PathWithJapaneseFoldersReachesThePlugin) {
   EXPECT_EQ(second, 2012);
 }
 
+// A copy of a CD may spell folders and names in capitals; the file checks of
+// the detection find such a file, so the marker must be read from it too.
+TEST_F(LzhMarker, AnArchiveSpelledInAnotherCaseIsRead) {
+  InstallPlugin();
+  const std::string folder = data_ / "QX/標準";
+  fs::create_directories(folder);
+  lzh::WriteArchive(folder + "/QX標準.LZH", {{"00262012.txt", ""}});
+  long first = 0, second = 0;
+  const std::string asked = data_ / "qx/標準/qx標準.lzh";
+  EXPECT_TRUE(LzhMarkerGet(asked, first, second));
+  EXPECT_EQ(first, 26);
+  EXPECT_EQ(second, 2012);
+}
+
 }  // namespace
 }  // namespace qxd
