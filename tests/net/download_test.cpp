@@ -226,7 +226,7 @@ TEST_F(DownloadTest, AServerKilledMidFetchLeavesNoFileAndTheNextSessionFetchesIt
 
 TEST_F(DownloadTest, AStalledServerEndsInAnErrorWhileTheWindowIsServed) {
   SessionTimeouts() = FtpTimeouts{3000, 2, 2};
-  AddUpdate("0001.lzh", 3000000);
+  const std::string bytes = AddUpdate("0001.lzh", 900000);
   StartServer(300000);
   RecordingHost host;
   bool paused = false;
@@ -246,6 +246,13 @@ TEST_F(DownloadTest, AStalledServerEndsInAnErrorWhileTheWindowIsServed) {
   EXPECT_GT(pumpsWhilePaused, 10);  // the window's events were served during the stall
   EXPECT_NE(host.Txt1.find("通信ｴﾗｰ ErrorCode: 28"), std::string::npos) << host.Txt1;
   EXPECT_TRUE(DownloadedNames().empty());
+
+  // The server moves again: the next session fetches the file whole.
+  SessionTimeouts() = FtpTimeouts{10000, 20, 20};
+  RecordingHost again;
+  RunSession(again);
+  EXPECT_EQ(again.Txt1, "");
+  EXPECT_EQ(ReadFile(down + "0001.lzh"), bytes);
 }
 
 }  // namespace
