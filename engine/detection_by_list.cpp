@@ -60,6 +60,8 @@ void Standard(HanCall& call) {
       if (installedRow) call.stdRecorded = true;
       MainteHistoryPut(kStandardFolder, kStandardArchive);
       ForgetInstalledRows();
+    } else {
+      call.levelUnknown = true;
     }
   }
   if (call.modi != 0) return;

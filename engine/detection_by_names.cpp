@@ -77,6 +77,8 @@ void Standard(HanCall& call) {
       if (DataLevelCheck(call.stdDbPath, level, year, failed)) {
         call.kindFolder[1] = kStandardFolder;
         call.modi = kind::kStandardRevision;
+      } else if (failed) {
+        call.levelUnknown = true;
       }
     }
   }

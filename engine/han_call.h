@@ -15,6 +15,7 @@ struct HanCall {
   short modi = 0;          // the detection word
   KindFolders kindFolder;
   bool stdRecorded = false;   // the standard revision was recorded as installed already
+  bool levelUnknown = false;  // the level check failed before it could tell (its error was shown)
   bool installerRun = false;  // the archive-library installer ran in this call
   std::string listName;           // the list database found in the data folder ("" without one)
   std::string installedListName;  // the installation's list in the suite folder

@@ -56,6 +56,10 @@ void NothingFound(const HanCall& call, short& result) {
   const bool vq = IsVqMaintenanceEdition(Run().EditionNo);
   if (!ListSizeMismatches().empty()) {
     ReportSizeMismatches();
+  } else if (call.levelUnknown) {
+    // Whether the standard revision is needed is not known: the error has
+    // been shown, and the data is not reported as current (nor result 4).
+    RunLog(0, "[M000Han]標準ﾃﾞｰﾀのﾚﾍﾞﾙを確認できないため判定できません");
   } else if (call.stdRecorded) {
     result = 7;
   } else if (Run().ScheduledRun) {

@@ -210,6 +210,31 @@ TEST_F(M000HanTest, ATruncatedCopyIsNeverReportedCurrent) {
   EXPECT_EQ(Texts()[0].find("最新"), std::string::npos);
 }
 
+// A level check that cannot open the installed standard database knows
+// nothing: after its error the data is neither current nor "no maintenance
+// needed" (result 4), also in a scheduled run.
+TEST_F(M000HanTest, AFailedLevelCheckIsNeverReportedCurrent) {
+  ASSERT_TRUE(InstallArchivePlugin());
+  fs::remove(StdDbPath());
+  StandardArchive({"00232009.txt"});
+  const long size = static_cast<long>(fs::file_size(cd + "/qx/標準/qx標準.lzh"));
+  MakeList({{"qx\\標準\\", "qx標準.lzh", "2009/04/01", size, false}});
+  Run();
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].box.icon, MsgIcon::Critical);
+  EXPECT_EQ(Setting("mainte", "mainte.schedule"), "<none>");
+
+  ResetDbSession();
+  dialogs.boxes.clear();
+  fs::remove(suite + "/000000.mdb");
+  qxd::Run().ScheduledRun = true;
+  EXPECT_NO_THROW(Run()) << "the scheduled run ended as if nothing were needed";
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(Setting("mainte", "mainte.schedule"), "<none>");
+}
+
 TEST_F(M000HanTest, SystemOnlyKeepsJustTheSystemUpdate) {
   SaveSetting("QX", "mainte", "mainte.system", "1");
   MakeList({{"差分\\", "0412.lzh", "2009/04/01"}, {"qx\\update\\", "QXU.exe", "2009/04/01"}});
