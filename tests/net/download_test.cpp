@@ -98,6 +98,21 @@ TEST_F(DownloadTest, NothingNewGivesTheUpToDateMessageOnlyAfterAListing) {
   EXPECT_EQ(dialogs.boxes[0].box.icon, MsgIcon::Information);
 }
 
+TEST_F(DownloadTest, ALastNumberTakenThatIsNotFourDigitsFetchesNothing) {
+  AddUpdate("0013.lzh", 100);
+  StartServer();
+  for (const char* lastNo : {"12", "0013a", "&H10", "00 1"}) {
+    SetLastNo(lastNo);
+    RecordingHost host;
+    RunSession(host);
+    EXPECT_TRUE(host.Cancel) << lastNo;
+    EXPECT_EQ(host.Lis, 0) << lastNo;
+    EXPECT_EQ(host.Txt1.rfind("ﾀﾞｳﾝﾛｰﾄﾞｴﾗｰMainte.LastNo", 0), 0u) << host.Txt1;
+  }
+  EXPECT_TRUE(DownloadedNames().empty());
+  EXPECT_EQ(server->Log().find("SIZE"), std::string::npos);
+}
+
 TEST_F(DownloadTest, FailuresBeforeTheListingShowTheirErrorsNotUpToDate) {
   StartServer();
   AddUpdate("0013.lzh", 100);
