@@ -10,7 +10,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils xdg-utils
-  python3-pyftpdlib
+  python3-pyftpdlib curl
   fonts-ipafont-gothic fontconfig
   locales
   clang libclang-rt-dev
