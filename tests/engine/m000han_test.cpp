@@ -328,6 +328,43 @@ TEST_F(M000HanTest, AnArchiveLibraryThatStaysMissingEndsInItsMessage) {
   EXPECT_EQ(Texts()[0], expected);
 }
 
+// A file-not-found error names qxs.Mdb, else the list that is gone, else
+// gives its own description (here the installer start fails with 53).
+TEST_F(M000HanTest, FileNotFoundMessagesNameTheMissingFile) {
+  const std::string support = "\r\n当社サポート担当までご連絡頂き、このメッセージ内容をお知らせください。";
+  struct Case {
+    const char* what;
+    std::string removed;
+    std::string message;
+  } cases[] = {
+      {"qxs.Mdb", appDir + "/qxs.Mdb", "\r[M000Han]:53:ファイル'qxs.Mdb'が見つかりません。" + support},
+      {"the list database", cd + "/000000.mdb", "\r[M000Han]:53:'000000.mdb'が見つかりません。"},
+      {"the installed list", suite + "/000000.mdb", "\r[M000Han]:53:'000000.mdb'が見つかりません。"},
+      {"nothing", "", "\r[M000Han]:53:installer gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetDbSession();
+    dialogs.boxes.clear();
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    fs::remove(suite + "/000000.mdb");
+    WriteFile(appDir + "/qxs.Mdb", "");
+    StandardArchive({"00232009.txt"});
+    DataFile("qx/update/unlha32.exe", 10);
+    const long size = static_cast<long>(fs::file_size(cd + "/qx/標準/qx標準.lzh"));
+    MakeList({{"qx\\標準\\", "qx標準.lzh", "2009/04/01", size, false}});
+    shell.onOpen = [&](const RecordedOpen&) {
+      if (!c.removed.empty()) fs::remove(c.removed);
+      throw RuntimeError(53, "installer gone");
+    };
+    Run();
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], c.message);
+  }
+}
+
 TEST_F(M000HanTest, TheCustomersOwnListWinsOverTheCommonOne) {
   qxd::Run().CustomerNo = 123;
   MakeList({{"地区\\", "a.mdb", "2009/04/01"}}, "000000.mdb");
