@@ -1,6 +1,7 @@
 #include "log/trace_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "log/exists.h"
@@ -32,8 +33,14 @@ bool TraceLogOpen() {
   if (Run().LogDir.empty() || !FileExists(PathIn(Run().AppDir, "Test.txt"))) return false;
   const std::string path =
       ResolvePath(PathIn(Run().LogDir, "QXD_" + FormatFileStamp(TheClock().Now()) + ".log"));
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never blocking on a FIFO of the name, and emptied only once known to be a regular file.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
   t.fd = fd;
   t.path = path;
   return true;

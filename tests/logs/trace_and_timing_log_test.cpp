@@ -59,6 +59,14 @@ TEST_F(LogsTest, TraceLogLinesReachTheFileAtOnce) {
   EXPECT_EQ(test::ReadFile(path).find("after"), std::string::npos);
 }
 
+TEST_F(LogsTest, TraceLogInThePlaceOfAFifoStaysClosed) {
+  test::WriteFile(dir / "app/Test.txt", "");
+  ASSERT_EQ(mkfifo((dir / "log/QXD_261218-090503.log").c_str(), 0600), 0);
+  EXPECT_FALSE(TraceLogOpen());
+  TraceLog(",[Main]x");
+  EXPECT_FALSE(TraceLogIsOpen());
+}
+
 TEST_F(LogsTest, TraceLogThatCannotBeCreatedStaysClosed) {
   test::WriteFile(dir / "app/Test.txt", "");
   qxd::Run().LogDir = dir / "missing";
