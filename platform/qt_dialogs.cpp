@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <vector>
 
@@ -86,34 +87,40 @@ class QtDialogsImpl : public Dialogs {
  public:
   int MessageBox(const MessageBoxSpec& spec) override {
     if (!qApp) return answer::kCancel;
-    Box box(Owner());
-    box.setIcon(ToQt(spec.icon));
-    box.setWindowTitle(QString::fromStdString(spec.title.empty() ? kDefaultBoxTitle : spec.title));
+    // On the heap: an owner that goes away while the box is open takes the box with it.
+    QPointer<Box> box = new Box(Owner());
+    box->setIcon(ToQt(spec.icon));
+    box->setWindowTitle(QString::fromStdString(spec.title.empty() ? kDefaultBoxTitle : spec.title));
     // The text is shown as it is ("<" is no markup); CR, LF and CR LF break lines.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(spec.text));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(spec.text));
     std::vector<std::pair<QAbstractButton*, int>> map;
     QAbstractButton* escape = nullptr;
     for (const auto& def : ButtonsOf(spec.buttons)) {
-      QAbstractButton* button = box.addButton(QString::fromUtf8(def.caption), def.role);
+      QAbstractButton* button = box->addButton(QString::fromUtf8(def.caption), def.role);
       map.emplace_back(button, def.answer);
       if (def.answer == answer::kCancel) escape = button;
     }
-    box.setDefaultButton(static_cast<QPushButton*>(map.front().first));
+    box->setDefaultButton(static_cast<QPushButton*>(map.front().first));
     if (spec.help) {
       // No help file is attached: the Help button neither closes the box nor opens anything.
-      QAbstractButton* help = box.addButton("ヘルプ", QMessageBox::HelpRole);
+      QAbstractButton* help = box->addButton("ヘルプ", QMessageBox::HelpRole);
       QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
     }
     // Escape answers Cancel, or OK when OK is the only answer; otherwise it does nothing.
     if (!escape && map.size() == 1) escape = map.front().first;
-    box.setEscapeButton(escape);
-    box.closable = escape != nullptr;
-    box.exec();
+    box->setEscapeButton(escape);
+    box->closable = escape != nullptr;
     // A box closed some other way answers as Escape would (or with its last button).
-    int answered = map.back().second;
+    int unanswered = map.back().second;
     for (const auto& [button, code] : map)
-      if (button == box.clickedButton() || (!box.clickedButton() && button == escape)) answered = code;
+      if (button == escape) unanswered = code;
+    box->exec();
+    if (!box) return unanswered;
+    int answered = box->clickedButton() ? map.back().second : unanswered;
+    for (const auto& [button, code] : map)
+      if (button == box->clickedButton()) answered = code;
+    delete box;
     return answered;
   }
   void Beep() override {

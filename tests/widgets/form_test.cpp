@@ -219,6 +219,16 @@ QWidget* OwnerOfNextBox() {
   return owner;
 }
 
+TEST(Form, ABoxWhoseOwnerGoesAwayEndsWithoutAnAnswer) {
+  auto* owner = new TestForm;
+  owner->Show();
+  owner->activateWindow();
+  QCoreApplication::processEvents();
+  QTimer::singleShot(50, [owner] { delete owner; });
+  EXPECT_EQ(QtDialogs().MessageBox({"本文", "確認", MsgIcon::Exclamation, MsgButtons::OKCancel, false}),
+            answer::kCancel);
+}
+
 TEST(Form, BoxesAreOwnedByTheActiveFormElseTheNewestShown) {
   TestForm start, other;
   start.Show();
