@@ -308,6 +308,25 @@ TEST_F(M000HanTest, AMissingArchiveLibraryIsInstalledOnceFromTheDataFolder) {
     EXPECT_NE(trace.find(line), std::string::npos) << line << " in " << trace;
 }
 
+// Nobody can close a hung installer in a scheduled run: its wait is bounded
+// there (and logged when the bound is hit), unbounded at the screen.
+TEST_F(M000HanTest, TheInstallerWaitIsBoundedOnlyInAScheduledRun) {
+  StandardArchive({"00232009.txt"});
+  DataFile("qx/update/unlha32.exe", 10);
+  shell.onOpen = [&](const RecordedOpen& o) { processes.Add("unlha32.exe", "", o.result); };
+  for (const bool scheduled : {false, true}) {
+    SCOPED_TRACE(scheduled ? "scheduled" : "interactive");
+    ResetDbSession();
+    processes.waits.clear();
+    qxd::Run().ScheduledRun = scheduled;
+    Run();
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(processes.waits.size(), 1u);
+    EXPECT_EQ(processes.waits[0].second, scheduled ? 10 * 60 * 1000 : -1);
+    EXPECT_EQ(RunLogText().find("unlha32.exe が終了しないため待機を打ち切りました(600秒)") != std::string::npos, scheduled);
+  }
+}
+
 TEST_F(M000HanTest, AnArchiveLibraryThatStaysMissingEndsInItsMessage) {
   StandardArchive({"00232009.txt"});
   const std::string expected =
