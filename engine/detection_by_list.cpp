@@ -3,6 +3,7 @@
 #include "engine/data_level_check.h"
 #include "engine/detection.h"
 #include "engine/list_compare.h"
+#include "jet/file_lock.h"
 #include "log/exists.h"
 #include "log/messages.h"
 #include "log/run_state.h"
@@ -22,10 +23,11 @@ std::string LockFileOf(const std::string& db) {
   return (hasExtension ? db.substr(0, dot) : db) + ".ldb";
 }
 
-// Up to 30 tries while the lock file is there, each traced.
+// Up to 30 tries while the lock file is held, each traced. One left behind by
+// a program that was killed is no lock: it is removed, not waited for.
 void WaitForLockFile(const std::string& db, long long tryMs, const std::string& slot) {
   const std::string ldb = LockFileOf(db);
-  for (int i = 0; i < 30 && FileExists(ldb); ++i) {
+  for (int i = 0; i < 30 && FileExists(ldb) && jet::LockFileLive(ldb); ++i) {
     TraceLog(",   ○" + ldb + " 存在中(" + slot + ")");
     TheClock().Sleep(tryMs);
   }

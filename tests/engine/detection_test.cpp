@@ -153,6 +153,24 @@ TEST_F(DetectionTest, ByListAFailedLevelCheckRecordsNothing) {
   EXPECT_EQ(again.modi, 1) << "the failed check must not have recorded the revision as installed";
 }
 
+// Lock files left behind by a killed program hold nothing: the detection
+// neither waits for them nor traces them as held.
+TEST_F(DetectionTest, ByListDoesNotWaitForLockFilesLeftBehind) {
+  MakeList({{"差分\\", "0412.lzh", "2009/04/01"}});
+  MakeInstalledList({});
+  WriteFile(cd + "/000000.ldb", std::string(64, '\0'));
+  WriteFile(suite + "/000000.ldb", std::string(64, '\0'));
+  WriteFile(appDir + "/Test.txt", "");
+  ASSERT_TRUE(TraceLogOpen());
+  StartSession();
+  HanCall call = Call();
+  call.listName = call.installedListName = "000000.mdb";
+  DetectByList(call);
+  Check(call, {4, {{0, "差分/"}}});
+  EXPECT_EQ(clock.Sleeps(), 0);
+  EXPECT_EQ(FromCp932(ReadFile(TraceLogPath())).find("存在中"), std::string::npos);
+}
+
 TEST_F(DetectionTest, ByListVqEditionsTakeTheStandardRevisionWithoutLevelCheck) {
   qxd::Run().EditionNo = 15;
   const std::vector<ListFile> files = {{"qx\\標準\\", "qx標準.lzh", "2009/04/01"}};
