@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@ namespace {
 // The file only carries the lock; its content never matters, so a file left
 // by a dead copy is harmless.
 constexpr const char* kLockName = "qxd.instance";
+// The installation's group shares it, others have no rights.
+constexpr mode_t kFileMode = 0660;
 
 std::mutex gMutex;
 int gFd = -1;
@@ -26,10 +29,21 @@ bool InstanceLockTake(const std::string& appDir) {
   std::lock_guard<std::mutex> guard(gMutex);
   if (gFd >= 0) return true;
   const std::string path = PathIn(ResolvePath(SlashPath(appDir)), kLockName);
-  // O_CLOEXEC: a program the tool starts must not inherit the lock and keep it after we end.
+  // The members of the installation's group share the file, and the one who
+  // made it may be another: reading it is enough for the lock. O_CLOEXEC: a
+  // program the tool starts must not inherit the lock and keep it after we
+  // end. A link of the name is never followed.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int fd;
-  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  do fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, kFileMode);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    // The umask must not take the group's right to read away from the file it made.
+    ::fchmod(fd, kFileMode);
+  } else if (errno == EEXIST) {
+    do fd = ::open(path.c_str(), kFlags);
+    while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) return false;
   // flock belongs to this open file: the kernel drops it when the process dies, even by kill -9.
   int rc;

@@ -2,6 +2,7 @@
 // wins, the holder's programs do not inherit it, and it dies with its holder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +94,64 @@ TEST_F(InstanceLockTest, TheSystemFreesItWhenTheHolderIsKilled) {
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   EXPECT_TRUE(InstanceLockTake(dir.Str()));
+}
+
+// The members of the installation's group share the file: the first one to
+// start makes it, the others may only read it.
+TEST_F(InstanceLockTest, AFileTheUserMayOnlyReadStillCarriesTheLock) {
+  ASSERT_EQ(chmod(dir.Str().c_str(), 0755), 0);
+  WriteFile(dir / "qxd.instance", "");
+  ASSERT_EQ(chmod((dir / "qxd.instance").c_str(), 0444), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    // Root may write any file: the check runs as an ordinary user then.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(1);
+    char answer = 's';  // the folder cannot be reached by that user: nothing to show
+    if (access(dir.Str().c_str(), X_OK) == 0) answer = InstanceLockTake(dir.Str()) ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  waitpid(child, nullptr, 0);
+  if (answer == 's') GTEST_SKIP() << "the temporary folder is closed to other users";
+  EXPECT_EQ(answer, 'y');
+}
+
+TEST_F(InstanceLockTest, ItsFileGivesTheGroupReadWhateverTheUmask) {
+  const mode_t before = umask(077);
+  const bool taken = InstanceLockTake(dir.Str());
+  umask(before);
+  ASSERT_TRUE(taken);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "qxd.instance").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+TEST_F(InstanceLockTest, ALinkOfItsNameIsNeitherFollowedNorChanged) {
+  // A link another user put there must not make the tool create or change a file elsewhere.
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "qxd.instance").c_str()), 0);
+  EXPECT_FALSE(InstanceLockTake(dir.Str()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  WriteFile(dir / "private", "secret");
+  ASSERT_EQ(chmod((dir / "private").c_str(), 0600), 0);
+  std::filesystem::remove(dir / "qxd.instance");
+  ASSERT_EQ(symlink((dir / "private").c_str(), (dir / "qxd.instance").c_str()), 0);
+  EXPECT_FALSE(InstanceLockTake(dir.Str()));
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(InstanceLockTest, AFifoOfItsNameDoesNotHoldTheStartUp) {
+  ASSERT_EQ(mkfifo((dir / "qxd.instance").c_str(), 0660), 0);
+  InstanceLockTake(dir.Str());  // returns at once, whatever it answers
+  InstanceLockRelease();
 }
 
 }  // namespace
