@@ -15,6 +15,7 @@
 #include "log/trace_log.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -40,6 +41,21 @@ std::string MainProgram() {
 // A scheduled run has nobody to press the dialog's button: the lock goes first.
 void ReleaseBeforeDialog() {
   if (Run().ScheduledRun) ReleaseMaintenance();
+}
+
+// The VQ-maintenance editions complete without reading the scheduled-run flag,
+// yet a scheduled maintenance that went on through the suite's programs
+// completes in a continuation run, which has not set ScheduledRun: the flag
+// tells, so that their question or dialog does not keep the lock, and it goes
+// back to "0" as in the other editions. A hive that fails here changes nothing.
+void TakeScheduledFlag() {
+  try {
+    const std::string& app = Run().SettingsAppName;
+    if (GetSetting(app, "mainte", "mainte.Taskschedule", "") != "1") return;
+    Run().ScheduledRun = true;
+    SaveSetting(app, "mainte", "mainte.Taskschedule", "0");
+  } catch (const RuntimeError&) {
+  }
 }
 
 [[noreturn]] void Finish(Ending ending, short mode) {
@@ -176,6 +192,7 @@ VbDate NowWholeSeconds() {
 void CompleteMaintenance(short mode, const std::string& path) {
   TheDialogs().Beep();
   const int edition = Run().EditionNo;
+  if (VqEdition()) TakeScheduledFlag();
   if (edition == 3 || edition == 9) AskRestart(mode);
   if (IsZephEdition(edition)) CompleteZeph(mode, path);
   CompleteOther(mode);

@@ -314,6 +314,57 @@ TEST_F(M000NextTest, VqEditionsAskBeforeTheRestart) {
   }
 }
 
+// Scripted answers that also note whether "Maintenance" was held while each box was up.
+class LockWatchingDialogs : public ScriptedDialogs {
+ public:
+  int MessageBox(const MessageBoxSpec& box) override {
+    lockHeld.push_back(ProcessLockHeldBy("Maintenance", ""));
+    return ScriptedDialogs::MessageBox(box);
+  }
+  std::vector<bool> lockHeld;
+};
+
+// A scheduled maintenance that went on through the suite's programs completes
+// in a continuation run: the flag left by the scheduled start says so, and
+// nobody is there to answer.
+TEST_F(M000NextTest, ScheduledCompletionOfVqEditionsDoesNotWaitWithTheLock) {
+  struct Case {
+    int edition;
+    std::string zeph;          // VQMainte "ZEPH"
+    std::string taskSchedule;  // "" not set
+    bool lockHeldAtQuestion;   // the Yes/No question; the dialog when zeph is "1"
+  } cases[] = {
+      {3, "", "1", false}, {9, "", "1", false}, {15, "0", "1", false},
+      {18, "1", "1", false}, {3, "", "", true}, {15, "1", "0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edition << " zeph " << c.zeph << " schedule " << c.taskSchedule);
+    qxd::Run().EditionNo = c.edition;
+    qxd::Run().ScheduledRun = false;
+    ASSERT_TRUE(TakeMaintenance());
+    DeleteSetting("QX", "mainte");
+    DeleteSetting("QX", "VQMainte");
+    if (!c.taskSchedule.empty()) SaveSetting("QX", "mainte", "mainte.Taskschedule", c.taskSchedule);
+    if (!c.zeph.empty()) SaveSetting("QX", "VQMainte", "ZEPH", c.zeph);
+    LockWatchingDialogs watching;
+    watching.Answer(answer::kNo);
+    seen = {};
+    if (c.zeph == "1") PressOnDialog(0);
+
+    EXPECT_EQ(Ends([&] { M000Next(7, "", data); }), 0);
+
+    if (c.zeph == "1") {
+      ASSERT_TRUE(seen.shown);
+      EXPECT_EQ(seen.lockHeld, c.lockHeldAtQuestion);
+    } else {
+      ASSERT_EQ(watching.lockHeld.size(), 1u);
+      EXPECT_EQ(watching.lockHeld[0], c.lockHeldAtQuestion);
+    }
+    EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), c.taskSchedule.empty() ? "<none>" : "0");
+    EXPECT_FALSE(MaintenanceHeld());
+  }
+}
+
 class ZephCompletionTest : public M000NextTest {
  protected:
   void SetUp() override {
