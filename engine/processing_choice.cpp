@@ -84,12 +84,16 @@ void NothingFound(const HanCall& call, short& result) {
 }
 
 // Writes key of "Mainte.Shosai" through Aw(99); a failure (shown by the
-// store) makes the run's result -1, and the other writes still run.
+// store, logged in a scheduled run) makes the run's result -1, and the other
+// writes still run.
 void WriteShosai(int key, const std::string& value, short& result) {
   Aw(99) = value;
-  ErrorTriple e(true, "");
+  const bool scheduled = Run().ScheduledRun;
+  ErrorTriple e(!scheduled, "");
   Registry(nullptr, "Mainte.Shosai", std::to_string(key), kRegistryWrite, e);
-  if (!e.Ok()) result = -1;
+  if (e.Ok()) return;
+  if (scheduled) EngineErrorBox(e.msg);
+  result = -1;
 }
 
 void PrepareForm(M002F& f, const HanCall& call, const std::string& path) {

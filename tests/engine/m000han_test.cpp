@@ -131,6 +131,38 @@ TEST_F(M000HanTest, TheSelectionBecomesOutcomeMarkerFolderAndSettings) {
   }
 }
 
+// The writes of "Mainte.Shosai" that fail make the result -1 and the others
+// still run; their message is shown at the screen, logged in a scheduled run.
+TEST_F(M000HanTest, FailedSettingsWritesMakeTheResultMinus1) {
+  const std::string damaged = dir / "damaged-hive.db";
+  WriteFile(damaged, std::string(4096, 'z'));
+  const std::string hive = dir / "hive.db";
+  for (const bool scheduled : {false, true}) {
+    SCOPED_TRACE(scheduled ? "scheduled" : "interactive");
+    ResetDbSession();
+    dialogs.boxes.clear();
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    fs::remove(suite + "/000000.mdb");
+    qxd::Run().ScheduledRun = scheduled;
+    MakeList({{"差分\\", "0412.lzh", "2009/04/01"}, {"地区\\", "a.mdb", "2009/04/01"}});
+    Run(0, [&](M002F& f) {
+      f.Unload();
+      setenv("QXD_USER_HIVE", damaged.c_str(), 1);
+      Choose(36)(f);
+    });
+    setenv("QXD_USER_HIVE", hive.c_str(), 1);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ren, "r");
+    if (scheduled) {
+      EXPECT_TRUE(dialogs.boxes.empty());
+      EXPECT_NE(RunLogText().find("[M000Han]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):"), std::string::npos);
+    } else {
+      EXPECT_EQ(dialogs.boxes.size(), 5u) << "one box for each of the five writes";
+    }
+  }
+}
+
 TEST_F(M000HanTest, HandDownloadedUnitPriceDataIsTakenWithoutTheForm) {
   DataFile("基礎単価/05/2009年度基礎単価.mdb", 10);
   Run(2);
