@@ -56,12 +56,20 @@ std::string Read(const std::string& key, bool& found) {
   }
 }
 
-// A start that does nothing leaves the flag of a scheduled run as it found
-// it: an interactive or scheduled run in progress must not take this start's
-// "1" (or "0") for its own.
-void RestoreTaskschedule() {
+[[noreturn]] void RefuseWithCode(const std::string& reason, int code) {
+  Log(kModeTag + reason + " 終了(" + Now() + ")");
+  WriteScheduleResult(code);
+  EndStartUp(exit_code::kStopped);
+}
+
+std::string MachineKey() { return "SOFTWARE\\norvale\\QX" + Run().RegistryPrefix + "\\INI\\"; }
+
+}  // namespace
+
+void LeaveTaskscheduleAsFound() {
   StartUpState& s = TheStartUp();
-  if (!s.taskscheduleRead) return;
+  if (!s.restoreTaskschedule) return;
+  s.restoreTaskschedule = false;
   if (s.taskscheduleFound) {
     Save(kTaskschedule, *s.taskscheduleFound);
     return;
@@ -72,17 +80,6 @@ void RestoreTaskschedule() {
     Log("[Main]" + std::string(kTaskschedule) + " 削除失敗：" + e.Description());
   }
 }
-
-[[noreturn]] void RefuseWithCode(const std::string& reason, int code) {
-  Log(kModeTag + reason + " 終了(" + Now() + ")");
-  WriteScheduleResult(code);
-  RestoreTaskschedule();
-  EndStartUp(exit_code::kStopped);
-}
-
-std::string MachineKey() { return "SOFTWARE\\norvale\\QX" + Run().RegistryPrefix + "\\INI\\"; }
-
-}  // namespace
 
 void WriteScheduleResult(int code) { Save(kSchedule, std::to_string(code) + ";" + FormatStamp(TheClock().Now())); }
 
@@ -95,7 +92,6 @@ void ScheduleConfigCheck() {
   StartUpState& s = TheStartUp();
   bool found = false;
   const std::string before = Read(kTaskschedule, found);
-  s.taskscheduleRead = true;
   if (found) s.taskscheduleFound = before;
   Save(kTaskschedule, "0");
   const std::string download = RegGetValue(HKEY_LOCAL_MACHINE, MachineKey(), "ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ", kRegText, "");
@@ -105,6 +101,8 @@ void ScheduleConfigCheck() {
   if ((download == "0" || download == "2") && execution == "1") {
     Run().ScheduledRun = true;
     Save(kTaskschedule, "1");
+    // Until the run itself begins, an end of this start puts the flag back.
+    s.restoreTaskschedule = true;
     return;
   }
   Log("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ設定がされてない 終了(" + Now() + ")");
@@ -117,7 +115,6 @@ void SchedulePreviousResultCheck() {
   if (const std::size_t semicolon = last.find(';'); semicolon != std::string::npos) last = last.substr(0, semicolon);
   if (last == "-1") {
     Log(kModeTag + std::string("前回のスケジュールメンテナンスで異常終了の為 終了(") + Now() + ")");
-    RestoreTaskschedule();
     EndStartUp(exit_code::kStopped);
   }
   if (ProcessRunning(ScheduleMainProgramPath()))
@@ -134,7 +131,6 @@ void ScheduledRunMode() {
     if (!PathExists(folder)) {
       // Without a line here a scheduled run on a missing folder would leave no trace at all.
       Log(kModeTag + std::string("ﾒﾝﾃﾅﾝｽﾃﾞｰﾀのﾌｫﾙﾀﾞがない(") + folder + ") 終了(" + Now() + ")");
-      RestoreTaskschedule();
       EndStartUp(exit_code::kStopped);
     }
     DeleteShosaiQuietly();
@@ -142,6 +138,8 @@ void ScheduledRunMode() {
     Log(kModeTag + std::string("M000F 非表示のまま進む"));
     TheM000F().Load();
     TheDialogs().SetMousePointer(0);
+    // From here the flag is the run's: its completion or its nothing-to-do end sets it back.
+    TheStartUp().restoreTaskschedule = false;
     RunEngine([&] { TheEngineCalls().m000Main(folder); });
     return;
   }
@@ -149,7 +147,6 @@ void ScheduledRunMode() {
   Log(kModeTag + std::string(download ? "ﾃﾞｰﾀﾀﾞｳﾝﾛｰﾄﾞ中" : "ﾒﾝﾃﾅﾝｽ情報をｾｯﾄできない") + " 終了(" + Now() + ")");
   WriteScheduleResult(schedule_result::kLockNotObtained);
   MainteTimeLog(1);
-  RestoreTaskschedule();
   EndStartUp(exit_code::kStopped);
 }
 

@@ -15,6 +15,11 @@ constexpr int kLockNotObtained = 2;
 constexpr int kOtherCopyRunning = 3;
 }  // namespace schedule_result
 
+// A scheduled start that ends before its run began puts "mainte.Taskschedule"
+// back as it found it: a maintenance in progress must not take this start's
+// "1" (or "0") for its own. Nothing for any other start.
+void LeaveTaskscheduleAsFound();
+
 // "mainte.schedule" = code & ";" & now as "yyyy/mm/dd hh:mm:ss" (a store failure is logged).
 void WriteScheduleResult(int code);
 

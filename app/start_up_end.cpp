@@ -1,5 +1,6 @@
 #include "app/start_up_end.h"
 
+#include "app/scheduled_run.h"
 #include "app/start_up_state.h"
 #include "db/locks.h"
 #include "db/program_end.h"
@@ -15,6 +16,7 @@ void ReleaseCarriedMaintenance() {
 }
 
 void EndStartUp(int code) {
+  LeaveTaskscheduleAsFound();
   ReleaseCarriedMaintenance();
   EndProgram(code);
 }

@@ -8,7 +8,8 @@
 namespace qxd {
 
 // Ends the process (trace log and databases closed first), releasing
-// "Maintenance" when this run carries it.
+// "Maintenance" when this run carries it and leaving the flag of a scheduled
+// run as found when its run had not begun.
 [[noreturn]] void EndStartUp(int code);
 
 // Releases "Maintenance" when this run carries it; afterwards it carries nothing.

@@ -17,7 +17,9 @@ struct StartUpState {
   bool carriesMaintenance = false;
   // "mainte.Taskschedule" before the scheduled start changed it (nothing when missing).
   std::optional<std::string> taskscheduleFound;
-  bool taskscheduleRead = false;
+  // The scheduled start passed the permission check and its run has not begun:
+  // an end of start-up puts the flag back as found.
+  bool restoreTaskschedule = false;
 };
 
 StartUpState& TheStartUp();

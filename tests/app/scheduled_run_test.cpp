@@ -1,6 +1,8 @@
 // The start by the scheduler: the machine's permission, the previous result,
 // the main program, another copy, the lock and the folder, each with its run
 // log line, result code and what it leaves of "mainte.Taskschedule" and the lock.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/start_up_end.h"
@@ -142,6 +144,40 @@ TEST_F(ScheduledRunTest, AnotherCopyGivesCode3AndLeavesTheRunInProgressAlone) {
     EXPECT_EQ(Holder(), "Maintenance");
     EXPECT_TRUE(dialogs.boxes.empty());
     NextCase();
+  }
+}
+
+// The ends of start-up itself come before the run as well: the flag stays as found.
+TEST_F(ScheduledRunTest, AStartThatEndsBeforeTheRunLeavesTheFlagAsFound) {
+  enum class End { SmallScreen, NoSystemDatabase, RefusedSecrets };
+  const std::pair<End, const char*> cases[] = {
+      {End::SmallScreen, "screen too small, Yes"},
+      {End::NoSystemDatabase, "system database missing, Yes"},
+      {End::RefusedSecrets, "secrets refused"},
+  };
+  for (const auto& [end, name] : cases) {
+    for (const char* found : std::vector<const char*>{"0", nullptr}) {
+      SCOPED_TRACE(std::string(name) + ", flag " + (found ? found : "missing"));
+      AllowScheduledRuns();
+      if (found) Set("mainte", "mainte.Taskschedule", found);
+      switch (end) {
+        case End::SmallScreen:
+          screen.SetSize(640, 480);
+          dialogs.Answer(answer::kYes);
+          break;
+        case End::NoSystemDatabase:
+          std::filesystem::remove(appDir + "/QXSYS.MDB");
+          dialogs.Answer(answer::kYes);
+          break;
+        case End::RefusedSecrets:
+          chmod((appDir + "/QXsecret.ini").c_str(), 0644);
+          break;
+      }
+      EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kStopped);
+      EXPECT_TRUE(calls.empty());
+      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), found ? found : "<none>");
+      NextCase();
+    }
   }
 }
 
