@@ -60,6 +60,7 @@ void FromHandDownload(std::string& path, short& mode) {
   const int act = TheDialogs().MessageBox(box);
   switch (act) {
     case answer::kCancel:
+      // A cancel stops here, also with a folder given by the caller.
       mode = -1;
       return;
     case answer::kNo: {

@@ -66,15 +66,18 @@ TEST_F(M000MainTest, HandDownloadedUnitPriceData) {
     std::string server;
     std::string page;  // "" no page opened
     bool browser;
+    std::string given = "";  // the caller's folder; a cancel does not go on with it
   } cases[] = {
       {answer::kCancel, "support.example.jp", "", false},
+      {answer::kCancel, "support.example.jp", "", false, dir / "cd"},
       {answer::kYes, "support.example.jp", "", true},
       {answer::kNo, "support.example.jp", "http://support.example.jp/support/support.htm", true},
       {answer::kNo, "https://help.example.jp/", "https://help.example.jp/support/support.htm", true},
       {answer::kNo, "", "", true},
   };
+  std::filesystem::create_directories(dir / "cd");
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.answer << " " << c.server);
+    SCOPED_TRACE(testing::Message() << c.answer << " " << c.server << " " << c.given);
     ConfigValues config;
     config.SupportServer = c.server;
     ApplyConfig(config);
@@ -87,7 +90,7 @@ TEST_F(M000MainTest, HandDownloadedUnitPriceData) {
     dialogs.Answer(c.answer);
     dialogs.ChooseNext("");
 
-    M000Main("");
+    M000Main(c.given);
 
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].box.text, kQuestion);
@@ -109,7 +112,7 @@ TEST_F(M000MainTest, HandDownloadedUnitPriceData) {
     } else {
       EXPECT_TRUE(dialogs.folderPrompts.empty());
     }
-    EXPECT_EQ(DriverLines().back(), "[M000Next]ｽﾀｰﾄ：mode=-1 Ren= Pth=");
+    EXPECT_EQ(DriverLines().back(), "[M000Next]ｽﾀｰﾄ：mode=-1 Ren= Pth=" + c.given);
     EXPECT_TRUE(Engine().NoMainteData);
     EXPECT_TRUE(MaintenanceHeld());
     CloseForms();
