@@ -402,6 +402,15 @@ TEST_F(StartUpTest, MissingSystemFilesArePromptedAndTheStartEnds) {
   EXPECT_EQ(RunMain(""), exit_code::kStopped);
   EXPECT_EQ(dialogs.Texts(),
             std::vector<std::string>{"システム(QXSYS.MDW) ファイルありません。 サポートに連絡してください。"});
+  NextCase();
+  // Going on without the workgroup file, the workspace cannot be made: the start ends.
+  std::filesystem::remove(appDir + "/QXSYS.MDW");
+  dialogs.Answer(answer::kNo);
+  EXPECT_EQ(RunMain(""), exit_code::kStopped);
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].box.text.rfind("システム(QXSYS.MDW)を開けませんでした。\r", 0), 0u)
+      << dialogs.boxes[1].box.text;
+  EXPECT_EQ(LoadedM000F(), nullptr);
 }
 
 TEST_F(StartUpTest, RefusedSecretsStopTheStartWithoutShowingThem) {
