@@ -129,7 +129,12 @@ bool LzhMarkerGet(const std::string& path, long& first, long& second) {
   const UnlhaLibrary& lib = Library();
   // The plug-in opens the path as spelt; the data folder's names are matched
   // without regard to case, as everywhere else in the tool.
-  const std::string ansi = ToCp932(ResolvePath(path));
+  const std::string native = ResolvePath(path);
+  // A path the plug-in cannot be given would read as an archive without
+  // marker, and the revision could be taken for installed: an error instead.
+  if (!IsCp932Representable(native))
+    throw RuntimeError(err::kBadFileName, ErrorDescription(err::kBadFileName) + "(" + native + ")");
+  const std::string ansi = ToCp932(native);
   bool result = false;
   if (lib.check(ansi.c_str(), UNLHA_CHECK_BASIC) != 0) {
     // There is no window handle here to own the plug-in's dialogs.

@@ -14,7 +14,9 @@ inline constexpr const char* kUnlhaLibraryName = "unlha32.so";
 // entry's name before its first ".". False (both numbers untouched) for a file
 // that is no readable archive, cannot be opened or has no marker.
 // Raises RuntimeError 53 with a description containing "UNLHA32" when the
-// plug-in cannot be loaded, and 13 when a marker's pieces are no numbers.
+// plug-in cannot be loaded, 52 when the path cannot be given to the plug-in
+// (characters outside its code page), and 13 when a marker's pieces are no
+// numbers.
 bool LzhMarkerGet(const std::string& path, long& first, long& second);
 
 // The marker reading of one stored name (CP932 bytes, already cut at its first

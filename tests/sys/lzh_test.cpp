@@ -188,6 +188,25 @@ TEST_F(LzhMarker, PathWithJapaneseFoldersReachesThePlugin) {
   EXPECT_EQ(second, 2012);
 }
 
+// The plug-in takes CP932 paths: one it cannot be given is an error, never an
+// archive without marker (which could mark the revision installed).
+TEST_F(LzhMarker, APathOutsideThePluginsCodePageIsAnError) {
+  InstallPlugin();
+  const std::string folder = data_ / "Łódź";
+  fs::create_directories(folder);
+  lzh::WriteArchive(folder + "/qx標準.lzh", {{"00262012.txt", ""}});
+  long first = 7, second = 8;
+  try {
+    LzhMarkerGet(folder + "/qx標準.lzh", first, second);
+    FAIL() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), err::kBadFileName);
+    EXPECT_NE(e.Description().find("Łódź"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(second, 8);
+}
+
 // A copy of a CD may spell folders and names in capitals; the file checks of
 // the detection find such a file, so the marker must be read from it too.
 TEST_F(LzhMarker, AnArchiveSpelledInAnotherCaseIsRead) {
