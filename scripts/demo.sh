@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The demo: sets up the machine, builds the tool and the suite's stand-ins
+# (build/demo, Release), writes a sample installation and sample CDs with
+# qxsample in a fresh folder and runs whole maintenances with qxd.
+#
+#   bash scripts/demo.sh [--headless]
+#
+# With a usable display ($DISPLAY) the tool is shown for you to drive. Without
+# one (or with --headless) it runs under a private Xvfb and is driven twice:
+# as the scheduler starts it (-5 with the CD folder) and as a user would (a
+# normal start, OK, the CD folder, OK on the selection, OK in each detail
+# settings window, the completion). It prints the outcome (result code,
+# installed kinds, run log, qxstatus) and saves screenshots of what it showed.
+# Exit status: 0 only when every maintenance completed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+headless=0
+case "${1:-}" in
+  "") ;;
+  --headless) headless=1 ;;
+  --help)
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0 ;;
+  *)
+    echo "usage: $0 [--headless]" >&2
+    exit 2 ;;
+esac
+
+if [ "${QXD_DEMO_INNER:-}" != 1 ]; then
+  bash scripts/setup.sh
+  echo "== building (build/demo)"
+  cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ninja -C build/demo qxd qxs_standin qx_main_standin uw_main_standin qxu_standin qxaddin_standin \
+    zeph_online_standin migration_standin unlha32 qxd_unlha32_installer qxd_clips qxsample qxstatus qxreg \
+    qxd-screen-grab
+  if [ "$headless" = 0 ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    QXD_DEMO_INNER=1 QXD_DEMO_MODE=shown exec bash "$0"
+  fi
+  echo "== no usable display: the demo runs under a private Xvfb"
+  QXD_DEMO_INNER=1 QXD_DEMO_MODE=driven exec bash scripts/with-xvfb.sh bash "$0"
+fi
+
+bin=$root/build/demo/bin
+work=$(mktemp -d "${TMPDIR:-/tmp}/qxd-demo.XXXXXX")
+shots=$work/screenshots
+mkdir -p "$shots" "$work/desktop" "$work/programs"
+export QXD_USER_HIVE=$work/user-hive.db QXD_MACHINE_HIVE=$work/machine-hive.db
+export QXD_COMMON_APPDATA_DIR=$work/appdata QXD_DESKTOP_DIR=$work/desktop QXD_PROGRAMS_DIR=$work/programs
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 0700 "$work/runtime"
+for p in QXS QXMAIN QXU QXADDIN UNLHA32; do export "${p}_LOG=$work/start-${p,,}.log"; done
+export QXMAIN_STAY_MS=0
+app=$work/suite/sys
+settings='Software\VB and VBA Program Settings\QX'
+
+echo "== sample installation and CDs in $work"
+"$bin/qxsample" install "$work/suite" --edition 0 --customer 123 --level 22 --year 2008 --bin "$bin" \
+  --bin-file qxd --bin-file QXS.EXE --bin-file Qx.exe --bin-file qxAddin.exe --bin-file unlha32.so \
+  --bin-file Wait.avi --bin-file Filecopy.avi
+# CD 1: every kind (the system update is the updater stand-in); CD 2: a later differential update.
+"$bin/qxsample" cd "$work/cd1" --secrets "$app" --customer 123 --level 23 --year 2009 \
+  --system-program "$bin/qxu.exe" --unlha "$bin"
+"$bin/qxsample" cd "$work/cd2" --secrets "$app" --customer 123 --kinds differential --diff 0501
+# The programs on a CD are started from it, as from a CD mounted with its execute bits.
+chmod 0755 "$work"/cd1/qx/update/*.exe
+# The administrator allows scheduled maintenance on this machine.
+"$bin/qxreg" --machine add 'SOFTWARE\norvale\QX\INI' 'ﾒﾝﾃﾅﾝｽ実行' 1 >/dev/null
+"$bin/qxreg" --machine add 'SOFTWARE\norvale\QX\INI' 'ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ' 0 >/dev/null
+
+running() {  # processes whose executable lies in the demo folder
+  local p e
+  for p in /proc/[0-9]*; do
+    e=$(readlink "$p/exe" 2>/dev/null) || continue
+    case "$e" in "$work"/*) echo "${p#/proc/}" ;; esac
+  done
+}
+wait_ended() {
+  local i
+  for i in $(seq 1 1200); do [ -z "$(running)" ] && return 0; sleep 0.2; done
+  return 1
+}
+# The visible window of a process of the demo whose whole title matches the
+# pattern (an extended regular expression: parentheses written \( \)).
+find_window() {
+  local pid w
+  for pid in $(running); do
+    w=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_window() {
+  local i w
+  for i in $(seq 1 600); do
+    w=$(find_window "$1") && { sleep 0.5; echo "$w"; return 0; }
+    sleep 0.2
+  done
+  echo "demo: the window \"$1\" did not appear" >&2
+  return 1
+}
+shot() { "$bin/qxd-screen-grab" "$shots/$1.png" && echo "   screenshot $shots/$1.png"; }
+press() { xdotool windowfocus --sync "$1"; sleep 0.2; xdotool key "$2"; }
+result() { "$bin/qxreg" query "$settings\\mainte" mainte.schedule 2>/dev/null || true; }
+outcome() {
+  echo "   result code (mainte.schedule): $(result)"
+  echo "   kinds applied by the detail-settings program (kind digit, folder):"
+  sed 's/^/     /' "$app/qxs_applied.log" 2>/dev/null || echo "     none"
+  [ -s "$work/start-qxu.log" ] && echo "   system updater started with: $(cat "$work/start-qxu.log")"
+  [ -s "$work/start-qxmain.log" ] && echo "   main program started with: $(tr '\n' ' ' <"$work/start-qxmain.log")"
+  return 0
+}
+completed() {  # the run wrote code 0 and left the lock free
+  case "$(result)" in 0\;*) ;; *) return 1 ;; esac
+  "$bin/qxstatus" "$app" 2>/dev/null | grep -qx 'maintenance lock: free'
+}
+
+status=0
+if [ "${QXD_DEMO_MODE}" = shown ]; then
+  echo
+  echo "== qxd is starting on your display. In the start form press OK and choose the folder"
+  echo "   $work/cd1"
+  echo "   then tick the kinds, go through their detail settings, and confirm."
+  "$app/qxd" &
+  wait_ended || true
+  outcome
+  completed || status=1
+else
+  echo "== 1. as the scheduler starts it: qxd -5 $work/cd1"
+  # Nobody is at a scheduled run's detail settings: the stand-in closes its window as OK would.
+  QXS_AUTOCLOSE_MS=1500 "$app/qxd" -5 "$work/cd1" &
+  done_window=$(wait_window 'メンテナンスの完了') || status=1
+  if [ -n "${done_window:-}" ]; then
+    shot 1-scheduled-completion
+    press "$done_window" Return
+  fi
+  wait_ended || status=1
+  outcome
+  completed || { echo "   the scheduled maintenance did not complete"; status=1; }
+
+  echo
+  echo "== 2. as a user runs it: qxd, OK, the folder $work/cd2, OK, the detail settings"
+  "$bin/qxreg" delete-value "$settings\\mainte" mainte.schedule >/dev/null 2>&1 || true
+  : >"$app/qxs_applied.log"
+  : >"$work/start-qxmain.log"
+  : >"$work/start-qxu.log"
+  # The folder browser is answered with the CD's folder; every box is recorded.
+  printf 'folder %s\n' "$work/cd2" >"$work/dialogs.txt"
+  export QXD_DIALOG_SCRIPT=$work/dialogs.txt QXD_DIALOG_LOG=$work/dialogs.log
+  "$app/qxd" &
+  if w=$(wait_window 'ﾒﾝﾃﾅﾝｽ'); then
+    shot 2-start-form
+    xdotool mousemove --window "$w" 472 20 click 1   # OK
+  else status=1; fi
+  if w=$(wait_window 'ﾒﾝﾃﾅﾝｽ\(処理の選択\)'); then
+    shot 3-selection
+    xdotool mousemove --window "$w" 404 20 click 1   # OK on the ticked kinds
+  else status=1; fi
+  # Each detail-settings window gets OK until the completion dialog comes.
+  detail=0
+  for i in $(seq 1 600); do
+    if w=$(find_window 'メンテナンスの完了'); then
+      sleep 0.5
+      shot 5-completion
+      press "$w" Return   # the default button: end and start the main program
+      break
+    fi
+    if w=$(find_window 'ﾒﾝﾃﾅﾝｽ\(詳細設定\)'); then
+      sleep 0.5
+      detail=$((detail + 1))
+      shot "4-detail-settings-$detail"
+      press "$w" Return
+      sleep 1
+    fi
+    sleep 0.2
+  done
+  wait_ended || status=1
+  outcome
+  echo "   boxes and browsers answered:"
+  sed 's/^/     /' "$work/dialogs.log" 2>/dev/null || true
+  completed || { echo "   the maintenance did not complete"; status=1; }
+fi
+
+echo
+echo "== run log"
+for f in "$work"/appdata/Norvale/メンテナンス/QX/QXD/QXD[0-9].log; do
+  [ -f "$f" ] && iconv -f CP932 -t UTF-8 "$f" | tr -d '\r' | sed 's/^/   /'
+done
+echo
+echo "== qxstatus $app"
+"$bin/qxstatus" --lines 5 "$app" | sed 's/^/   /' || true
+for pid in $(running); do kill "$pid" 2>/dev/null || true; done
+echo
+if [ "$status" = 0 ]; then
+  echo "demo: the maintenance completed (files in $work, screenshots in $shots)"
+else
+  echo "demo: the maintenance did not complete (files in $work)"
+fi
+exit "$status"

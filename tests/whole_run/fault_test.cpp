@@ -1,0 +1,73 @@
+// The tool killed (SIGKILL) at random moments of scheduled maintenances, with
+// whatever stand-in it had started: afterwards the hives, the system database
+// and the logs still open, the lock is free or held by a run that qxstatus
+// shows as ended, and the next run goes on; at the end a run completes.
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "settings/hive.h"
+#include "tests/whole_run/whole_run_fixture.h"
+
+namespace qxd::test {
+namespace {
+
+using WholeRunFaults = WholeRunTest;
+
+TEST_F(WholeRunFaults, KilledAtRandomMomentsFiftyTimes) {
+  MakeInstallation(0, sample::kDifferential);
+  SetMachineValues();
+  std::mt19937 random(20091);
+  // A run of one kind takes some seconds: the moments cover start-up, the
+  // selection, the detail settings, the hand-over and the restart.
+  std::uniform_int_distribution<int> moment(0, 6000);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    StartQxd({"-5", cdDir});
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+    // The tool first, then what it had started.
+    for (const Proc& p : ProcessesUnder(dir.Str()))
+      if (p.exe.size() >= 4 && p.exe.substr(p.exe.size() - 4) == "/qxd") kill(p.pid, SIGKILL);
+    KillAll();
+    if (HasFatalFailure()) return;
+
+    int status = -1;
+    const std::string report = Status(&status);
+    ASSERT_EQ(status, 0) << report;
+    const std::string lock = LockState();
+    if (lock != "free") {
+      EXPECT_EQ(lock, "held by \"Maintenance\"") << report;
+      EXPECT_NE(report.find("the lock is left from a run that ended"), std::string::npos) << report;
+    }
+    {
+      Hive user(dir / "user-hive.db");
+      EXPECT_TRUE(user.Read("Software\\VB and VBA Program Settings\\QX\\mainte", "mainte.Taskschedule").has_value());
+      Hive machine(dir / "machine-hive.db");
+      EXPECT_TRUE(machine.Read("SOFTWARE\\norvale\\QX\\INI", "ﾒﾝﾃﾅﾝｽ実行").has_value());
+    }
+    // Killed before its completion a run records no result; one that reached
+    // it, code 0; one after a run that had applied the kind finds nothing new, 4.
+    const std::string result = Setting("mainte", "mainte.schedule");
+    EXPECT_TRUE(result == "<none>" || result.rfind("0;", 0) == 0 || result.rfind("4;", 0) == 0) << result;
+  }
+
+  // The next run goes on over whatever the killed ones left, with new data.
+  sample::CdSpec next = sample::CdFor(spec, install);
+  next.dir = dir / "next cd";
+  next.kinds = sample::kDifferential;
+  next.diffNumbers = {"0501"};
+  sample::WriteSampleCd(next);
+  SaveUserSetting("mainte", "mainte.schedule", "");
+  StartQxd({"-5", next.dir});
+  const unsigned long done = WaitWindow("メンテナンスの完了", 240);
+  ASSERT_NE(done, 0u) << RunLog();
+  Key(done, "Return");
+  ASSERT_TRUE(WaitAllEnded());
+  EXPECT_EQ(Setting("mainte", "mainte.schedule").substr(0, 2), "0;");
+  EXPECT_EQ(LockState(), "free");
+}
+
+}  // namespace
+}  // namespace qxd::test
