@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -23,6 +24,8 @@ TEST_F(WholeRunFaults, KilledAtRandomMomentsFiftyTimes) {
   // A run of one kind takes some seconds: the moments cover start-up, the
   // selection, the detail settings, the hand-over and the restart.
   std::uniform_int_distribution<int> moment(0, 6000);
+  // A start that ends at once leaves the log folder, which the report reads from the first round on.
+  WaitExit(StartQxd({"-7"}));
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     StartQxd({"-5", cdDir});
@@ -46,6 +49,10 @@ TEST_F(WholeRunFaults, KilledAtRandomMomentsFiftyTimes) {
       EXPECT_TRUE(user.Read("Software\\VB and VBA Program Settings\\QX\\mainte", "mainte.Taskschedule").has_value());
       Hive machine(dir / "machine-hive.db");
       EXPECT_TRUE(machine.Read("SOFTWARE\\norvale\\QX\\INI", "ﾒﾝﾃﾅﾝｽ実行").has_value());
+    }
+    if (std::filesystem::exists(suiteDir + "/000123.mdb")) {
+      std::string error;
+      EXPECT_GE(InstalledListRows(error), 0) << error;
     }
     // Killed before its completion a run records no result; one that reached
     // it, code 0; one after a run that had applied the kind finds nothing new, 4.

@@ -51,6 +51,7 @@ TEST_F(WholeRun, EveryKindAcrossRestartsToTheCompletionAndTheMainProgram) {
   EXPECT_EQ(StartLog("qxu"), std::vector<std::string>{"r " + appDir});
   EXPECT_EQ(StartLog("qxmain"), std::vector<std::string>{"Mainte"});
   EXPECT_EQ(ReadFile(appDir + "/qxs_applied.log"), "1\t" + cd + "\n2\t" + cd + "\n0\t" + cd + "\n6\t" + cd + "\n");
+  EXPECT_TRUE(std::filesystem::exists(suiteDir + "/000123.mdb"));  // the installed list the kinds went into
   EXPECT_EQ(Setting("Mainte.Shosai", "Renzoku"), "<none>");
   EXPECT_EQ(LockState(), "free");
   EXPECT_FALSE(std::filesystem::exists(dir / "appdata/Norvale/メンテナンス/QX/MainteTime.log"));
@@ -93,6 +94,7 @@ TEST_F(WholeRun, ScheduledStartsThatDoNothing) {
     const char* code;  // "" for none written
     const char* line;
     const char* lock;
+    const char* holder = "";  // of the lock "Maintenance" before the start
   };
   const Case cases[] = {
       {"not allowed on the machine", "1", "1", "", cdDir, "", "[Main]ﾀｽｸｽｹｼﾞｭｰﾗ設定がされてない 終了(", "free"},
@@ -103,13 +105,15 @@ TEST_F(WholeRun, ScheduledStartsThatDoNothing) {
        "free"},
       {"nothing to maintain", "0", "1", "", empty, "4", "", "free"},
       {"download running", "0", "1", "", cdDir, "2", "[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]ﾃﾞｰﾀﾀﾞｳﾝﾛｰﾄﾞ中 終了(",
-       "held by \"Download\""},
+       "held by \"Download\"", "Download"},
+      {"lock held by another program", "0", "1", "", cdDir, "2",
+       "[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]ﾒﾝﾃﾅﾝｽ情報をｾｯﾄできない 終了(", "held by \"QXS\"", "QXS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetMachineValues(c.download, c.run);
     SaveUserSetting("mainte", "mainte.schedule", c.previous);
-    if (std::string(c.code) == "2") TakeLock("Maintenance", "Download");
+    if (*c.holder) TakeLock("Maintenance", c.holder);
     const size_t logBefore = RunLog().size();
     const int status = WaitExit(StartQxd({"-5", c.folder}));
     EXPECT_TRUE(WaitAllEnded());
@@ -126,7 +130,7 @@ TEST_F(WholeRun, ScheduledStartsThatDoNothing) {
     EXPECT_NE(status, -1);
     EXPECT_EQ(LockState(), c.lock);
     EXPECT_TRUE(StartLog("qxs").empty());
-    if (std::string(c.code) == "2") ReleaseLock("Maintenance", "Download");
+    if (*c.holder) ReleaseLock("Maintenance", c.holder);
   }
 
   // The main program running: code 1, the lock untouched.

@@ -313,3 +313,26 @@ void WholeRunTest::TakeLock(const std::string& name, const std::string& holder, 
 }
 
 }  // namespace qxd::test
+
+namespace qxd::test {
+
+long WholeRunTest::InstalledListRows(std::string& error) {
+  if (!LoadSecrets(appDir, error)) return -1;
+  const Secrets s = TheSecrets();
+  TheSecrets() = Secrets();
+  long rows = -1;
+  jet::DBEngine().SetSystemDB(appDir + "/QXSYS.MDW");
+  try {
+    jet::Workspace ws = jet::DBEngine().CreateWorkspace("whole-run", "QXﾕｰｻﾞｰ", s.WorkgroupPassword);
+    jet::Database db = ws.OpenDatabase(suiteDir + "/" + sample::InstalledListName(spec.customerNo, spec.edition), false,
+                                       true, ConnectText(sample::ListPassword(s, spec.edition)));
+    rows = static_cast<long>(db.Select("SELECT * FROM T000").rows.size());
+    db.Close();
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  jet::DBEngine().SetSystemDB("");
+  return rows;
+}
+
+}  // namespace qxd::test

@@ -73,6 +73,9 @@ class WholeRunTest : public ::testing::Test {
   // Makes holder take (or release) the lock row name in the system database.
   void TakeLock(const std::string& name, const std::string& holder, bool release = false);
   void ReleaseLock(const std::string& name, const std::string& holder) { TakeLock(name, holder, true); }
+  // The rows of table T000 of the installed list in the suite folder, read
+  // through the installation's session; -1 when it does not open (the reason in error).
+  long InstalledListRows(std::string& error);
 
   TempDir dir;
   std::string suiteDir, appDir, cdDir;
