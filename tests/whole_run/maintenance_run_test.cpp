@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/text.h"
 #include "tests/whole_run/whole_run_fixture.h"
 
 namespace qxd::test {
@@ -202,6 +203,10 @@ TEST_F(WholeRun, TheMissingArchiveLibraryIsInstalledOnceFromTheCd) {
 
 TEST_F(WholeRun, ACompanionEditionStartedHiddenCompletesAndRestartsTheMainProgramHidden) {
   MakeInstallation(15, sample::kDifferential);
+  // The counters of an earlier maintenance, and the data's own information file
+  // with a first line too long and carrying a control character.
+  WriteFile(appDir + "/MainteCnt0.txt", "1\r\n");
+  WriteFile(cdDir + "/MainteInfo.txt", ToCp932("種類:" + std::string(300, 'X') + "\a") + "\r\n");
   StartQxd({"StartMenuHide", "-2", cdDir});
   const unsigned long done = WaitWindow("メンテナンス完了", 240);
   ASSERT_NE(done, 0u) << RunLog() << DialogLog();
@@ -213,7 +218,12 @@ TEST_F(WholeRun, ACompanionEditionStartedHiddenCompletesAndRestartsTheMainProgra
     EXPECT_NE(std::find(qxs.begin(), qxs.end(), start), qxs.end()) << start;
   EXPECT_EQ(StartLog("qxmain"), std::vector<std::string>{"StartMenuHide Mainte"});
   EXPECT_EQ(Setting("VQMainte", "ZEPH"), "1");
-  EXPECT_TRUE(std::filesystem::exists(appDir + "/MainteInfo.txt"));
+  const std::string info = FromCp932(ReadFile(appDir + "/MainteInfo.txt"));
+  const size_t firstEnd = info.find("\r\n");
+  ASSERT_NE(firstEnd, std::string::npos) << info;
+  EXPECT_EQ(info.substr(0, firstEnd), "種類:" + std::string(197, 'X'));
+  EXPECT_NE(info.find("\r\n状態:完了\r\n日付:"), std::string::npos) << info;
+  EXPECT_FALSE(std::filesystem::exists(appDir + "/MainteCnt0.txt"));
   EXPECT_NE(RunLog().find("ZEPH_VQKido=True"), std::string::npos) << RunLog();
   EXPECT_EQ(LockState(), "free");
 }
