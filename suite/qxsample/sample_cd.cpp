@@ -239,6 +239,10 @@ CdResult WriteSampleCd(const CdSpec& spec) {
       const std::string bytes = truncated.count(i) ? p.bytes.substr(0, p.bytes.size() / 2) : p.bytes;
       WriteBytes(diskPath, bytes);
       f.diskSize = static_cast<long>(bytes.size());
+      // The updater and the library installer are started from the CD: they must be programs.
+      if (p.name == "QXU.exe" || p.name == "unlha32.exe")
+        fs::permissions(diskPath, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
     }
     if (p.listed) result.files.push_back(f);
   }

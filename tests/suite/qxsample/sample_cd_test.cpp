@@ -84,6 +84,8 @@ TEST_F(SampleTest, ListOpensWithTheListPasswordAndDescribesEveryFile) {
     ExpectRowsMatchFiles(rows, cd.dir);
     EXPECT_EQ(rows.size(), shipped.files.size());
     EXPECT_EQ(DiskSize(cd.dir + "/追加/01/基礎単価01.mdb"), 2048);
+    // The updater is started from the CD.
+    EXPECT_NE(fs::status(cd.dir + "/qx/update/QXU.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
   }
 }
 
