@@ -12,7 +12,7 @@
 #include "platform/windows.h"
 #include "settings/user_settings.h"
 #include "sys/process.h"
-#include "tests/platform_ports/helpers.h"
+#include "tests/support/process_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "tests/x11/x_display.h"
 

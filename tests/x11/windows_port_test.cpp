@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/windows.h"
-#include "tests/platform_ports/helpers.h"
+#include "tests/support/process_helpers.h"
 #include "tests/x11/x_display.h"
 
 namespace qxd::test {

@@ -1,4 +1,4 @@
-#include "tests/platform_ports/helpers.h"
+#include "tests/support/process_helpers.h"
 
 #include <sys/stat.h>
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/shell.h"
-#include "tests/platform_ports/helpers.h"
+#include "tests/support/process_helpers.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,7 +79,7 @@ TEST(ProcProcesses, ListsRunningProgramsAndScriptsInOrder) {
   EXPECT_EQ(FindPid(list, b)->path, script);
   const ProcessInfo* self = FindPid(list, getpid());
   ASSERT_NE(self, nullptr);
-  EXPECT_EQ(self->name, "platform_ports_tests");
+  EXPECT_EQ(self->name, "platform_tests");
   EXPECT_EQ(self->path, std::filesystem::read_symlink("/proc/self/exe").string());
 
   // Killed: gone from the list although nobody has collected them yet.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform_ports/helpers.h"
+#include "tests/support/process_helpers.h"
 
 namespace qxd::test {
 namespace {

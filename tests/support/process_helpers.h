@@ -1,4 +1,4 @@
-// Small helpers of the port tests: waits on real time (the point where a
+// Helpers of the tests of real processes: waits on real time (the point where a
 // real process is watched), programs written into a test folder.
 #pragma once
 

@@ -7,7 +7,7 @@
 #include "platform/processes.h"
 #include "platform/shell.h"
 #include "sys/process.h"
-#include "tests/platform_ports/helpers.h"
+#include "tests/support/process_helpers.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_processes.h"
 #include "tests/support/temp_dir.h"

@@ -10,7 +10,7 @@
 
 #include "platform/text.h"
 #include "settings/user_settings.h"
-#include "tests/platform_ports/helpers.h"
+#include "tests/support/process_helpers.h"
 #include "tests/support/temp_dir.h"
 
 namespace qxd::test {
