@@ -1,4 +1,4 @@
-#include "tests/x11/x_display.h"
+#include "tests/platform/x11/x_display.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 #include "sys/process.h"
 #include "tests/support/process_helpers.h"
 #include "tests/support/temp_dir.h"
-#include "tests/x11/x_display.h"
+#include "tests/platform/x11/x_display.h"
 
 namespace qxd::test {
 namespace {

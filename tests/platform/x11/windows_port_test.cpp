@@ -6,7 +6,7 @@
 
 #include "platform/windows.h"
 #include "tests/support/process_helpers.h"
-#include "tests/x11/x_display.h"
+#include "tests/platform/x11/x_display.h"
 
 namespace qxd::test {
 namespace {
