@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "app/command_text.h"
+#include "forms/command_text.h"
 #include "app/engine_calls.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"

@@ -1,6 +1,6 @@
 #include "app/scheduled_run.h"
 
-#include "app/command_text.h"
+#include "forms/command_text.h"
 #include "app/engine_calls.h"
 #include "app/run_modes.h"
 #include "app/start_up_end.h"

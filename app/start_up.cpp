@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/command_text.h"
+#include "forms/command_text.h"
 #include "app/engine_calls.h"
 #include "app/run_modes.h"
 #include "app/scheduled_run.h"

@@ -5,6 +5,7 @@
 #include <QShowEvent>
 
 #include "forms/button_rules.h"
+#include "forms/command_text.h"
 #include "forms/form_activation.h"
 #include "forms/process_command_text.h"
 #include "log/messages.h"
@@ -227,10 +228,12 @@ void M002F::showEvent(QShowEvent* event) {
 void M002F::Activate() {
   std::string txt = Trim(ProcessCommandText());
   if (IsZephEdition(Run().EditionNo)) {
-    if (InStr(txt, "StartMenuHide") > 0) txt = Mid(txt, 15);
+    // The word is taken out where it stands: cutting the first fourteen
+    // characters lost the run mode when the word came after it.
+    if (HasStartMenuHide(txt)) txt = WithoutStartMenuHide(txt);
     TraceLog(",[M002F Activate]txt=" + txt);
   }
-  const long mode = ValInt(txt);
+  const long mode = CommandNumber(txt);
   if (mode == -2 || mode == -4 || mode == -5) {
     SetEnabled(false);
     TraceLog(",[M0002F]Form_Activate：" + Str(mode));

@@ -345,6 +345,19 @@ TEST_F(M002FTest, ActivationWithAnAutomaticModePressesOk) {
   }
 }
 
+TEST_F(M002FTest, TheCompanionWordIsTakenOutWhereItStands) {
+  OpenTraceLog();
+  qxd::Run().EditionNo = 15;
+  SetProcessCommandText("-2 /data StartMenuHide");
+  M002F& f = Make(2);
+  f.Show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Starts().size(), 1u) << "the automatic OK did not run";
+  ASSERT_FALSE(TraceLines().empty());
+  EXPECT_EQ(TraceLines()[0], ",[M002F Activate]txt=-2 /data");
+  f.Unload();
+}
+
 TEST_F(M002FTest, ActivationComesOnlyFromAnotherFormOfTheTool) {
   OpenTraceLog();
   qxd::Run().EditionNo = 18;

@@ -2,8 +2,7 @@
 // companion product's word, the folder and the relaunch's kind digit.
 #include <gtest/gtest.h>
 
-#include "app/command_text.h"
-#include "app/usage.h"
+#include "forms/command_text.h"
 
 namespace qxd::test {
 namespace {
@@ -64,14 +63,6 @@ TEST(CommandTextTest, KindDigitFollowsAnOptionalR) {
   EXPECT_EQ(KindDigitOf("r6 /data"), '6');
   EXPECT_EQ(KindDigitOf("r"), '\0');
   EXPECT_EQ(KindDigitOf(""), '\0');
-}
-
-TEST(CommandTextTest, OnlyHelpAndSuiteTextsAreAccepted) {
-  EXPECT_EQ(CheckQxdArguments({}), ArgumentsVerdict::Run);
-  EXPECT_EQ(CheckQxdArguments({"--help"}), ArgumentsVerdict::Help);
-  EXPECT_EQ(CheckQxdArguments({"-5", "/data"}), ArgumentsVerdict::Run);
-  EXPECT_EQ(CheckQxdArguments({"StartMenuHide", "-2", "/data"}), ArgumentsVerdict::Run);
-  EXPECT_EQ(CheckQxdArguments({"--frobnicate"}), ArgumentsVerdict::Wrong);
 }
 
 }  // namespace

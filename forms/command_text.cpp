@@ -1,4 +1,4 @@
-#include "app/command_text.h"
+#include "forms/command_text.h"
 
 #include "platform/text.h"
 

@@ -1,6 +1,6 @@
-// The command line as start-up reads it: the run mode number at its start, the
-// companion product's word "StartMenuHide", and the folder and detail-settings
-// arguments that follow the number.
+// The command line as start-up and the selection form read it: the run mode
+// number at its start, the companion product's word "StartMenuHide", and the
+// folder and detail-settings arguments that follow the number.
 #pragma once
 
 #include <string>
