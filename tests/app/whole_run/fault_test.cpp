@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "settings/hive.h"
-#include "tests/whole_run/whole_run_fixture.h"
+#include "tests/app/whole_run/whole_run_fixture.h"
 
 namespace qxd::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/text.h"
-#include "tests/whole_run/whole_run_fixture.h"
+#include "tests/app/whole_run/whole_run_fixture.h"
 
 namespace qxd::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/whole_run/whole_run_fixture.h"
+#include "tests/app/whole_run/whole_run_fixture.h"
 
 #include <fcntl.h>
 #include <signal.h>
