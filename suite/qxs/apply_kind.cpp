@@ -11,9 +11,9 @@
 #include "log/run_state.h"
 #include "log/text_file.h"
 #include "platform/clock.h"
-#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/quiet_dialogs.h"
 #include "platform/text.h"
 #include "settings/config_files.h"
 #include "settings/secrets_file.h"
@@ -21,16 +21,6 @@
 
 namespace qxd::qxs {
 namespace {
-
-// Nobody answers boxes here: a report of the session (an unknown key of the
-// configuration, an unknown password letter) passes without one.
-class QuietDialogs : public Dialogs {
- public:
-  int MessageBox(const MessageBoxSpec&) override { return answer::kOK; }
-  void Beep() override {}
-  std::string ChooseFolder(const std::string&, const std::string&) override { return ""; }
-  void SetMousePointer(int) override {}
-};
 
 std::string SixDigits(long n) {
   char buf[16];

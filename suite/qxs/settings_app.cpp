@@ -5,26 +5,13 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/quiet_dialogs.h"
 #include "settings/config_files.h"
 #include "settings/user_settings.h"
 
 namespace qxd::qxs {
-namespace {
-
-// The configuration reader reports unknown keys in a box; the files belong to
-// the whole suite, so this program lets them pass without one.
-class QuietDialogs : public Dialogs {
- public:
-  int MessageBox(const MessageBoxSpec&) override { return answer::kOK; }
-  void Beep() override {}
-  std::string ChooseFolder(const std::string&, const std::string&) override { return ""; }
-  void SetMousePointer(int) override {}
-};
-
-}  // namespace
 
 std::string SettingsAppNameIn(const std::string& appDir) {
   QuietDialogs quiet;

@@ -1,22 +1,12 @@
 #include "suite/qxstatus/locations.h"
 
 #include "log/text_file.h"
-#include "platform/dialogs.h"
+#include "platform/quiet_dialogs.h"
 #include "platform/special_folders.h"
 #include "settings/config_files.h"
 
 namespace qxd::status {
 namespace {
-
-// The unknown-key reports of the configuration reader would need an answer;
-// nobody gives one here.
-class QuietDialogs : public Dialogs {
- public:
-  int MessageBox(const MessageBoxSpec&) override { return answer::kOK; }
-  void Beep() override {}
-  std::string ChooseFolder(const std::string&, const std::string&) override { return ""; }
-  void SetMousePointer(int) override {}
-};
 
 // The shell's special folder 35, the common application data folder.
 constexpr int kCommonAppData = 35;
