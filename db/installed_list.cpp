@@ -45,10 +45,9 @@ void CopyTable(const std::string& name) {
   to.GetProperties().Append(jet::CreateProperty("Description", jet::dbText, description));
 }
 
-// Full rights for "Admins" only, on every document but the database itself
-// and the system tables.
-void RestrictRights() {
-  jet::Database& db = DatabaseAt(2);
+}  // namespace
+
+void RestrictListRights(jet::Database& db) {
   for (const jet::Container& container : db.Containers()) {
     if (container.Name() == "Databases") continue;
     for (jet::Document doc : container.Documents()) {
@@ -61,8 +60,6 @@ void RestrictRights() {
     }
   }
 }
-
-}  // namespace
 
 void InstalledListCreate(const std::string& listPath, const std::string& newPath) {
   auto& s = Db();
@@ -91,7 +88,7 @@ void InstalledListCreate(const std::string& listPath, const std::string& newPath
 
   CopyTable("T000");
   CopyTable("T001");
-  RestrictRights();
+  RestrictListRights(DatabaseAt(2));
 
   ReleaseDatabase(2);
   ReleaseDatabase(1);

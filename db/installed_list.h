@@ -6,6 +6,14 @@
 
 namespace qxd {
 
+namespace jet {
+class Database;
+}
+
+// Full rights for "Admins" only, on every document of db but the database
+// itself and the system tables, as an installed list is left.
+void RestrictListRights(jet::Database& db);
+
 // Makes newPath as an empty copy of the structure of listPath (tables "Data",
 // "Lock", "T000", "T001" with their fields, indexes and descriptions), with one
 // row in "data", the Japanese locale, the list password of the edition and

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "db/installed_list.h"
 #include "db/session.h"
 #include "jet/jet.h"
 #include "log/text_file.h"
@@ -48,21 +49,6 @@ void WriteConfig(const std::string& sysDir, const InstallSpec& spec) {
 // The workspace of the installation's workgroup user.
 jet::Workspace InstallationWorkspace(const Secrets& secrets) {
   return jet::DBEngine().CreateWorkspace("qxsample", kWorkgroupUser, secrets.WorkgroupPassword);
-}
-
-// Full rights for "Admins" only, as the tool leaves a list it makes.
-void RestrictRights(jet::Database& db) {
-  for (const jet::Container& container : db.Containers()) {
-    if (container.Name() == "Databases") continue;
-    for (jet::Document doc : container.Documents()) {
-      if (container.Name() == "Tables" && Left(doc.Name(), 4) == "MSys") continue;
-      doc.SetPermissions(jet::kUsersGroup, jet::dbSecNoAccess);
-      doc.SetPermissions(jet::kAdminsGroup, jet::dbSecFullAccess);
-      doc.SetOwner(jet::kAdminsGroup);
-      doc.SetPermissions(jet::kAdminUser, jet::dbSecNoAccess);
-      doc.SetPermissions(kWorkgroupUser, jet::dbSecNoAccess);
-    }
-  }
 }
 
 VbDate InstalledDate(VbDate listed, InstalledDates dates) {
@@ -131,7 +117,7 @@ std::string WriteInstalledList(const InstalledListSpec& spec) {
   to.Close();
   from.Close();
   db.CommitTrans();
-  RestrictRights(db);
+  RestrictListRights(db);
   db.Close();
   list.Close();
   return path;
