@@ -46,6 +46,7 @@
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_screen.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/made_up_secrets.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -53,15 +54,7 @@
 namespace qxd::test {
 
 // Writes QXsecret.ini (passwords made up for the run, mode 600) into appDir.
-inline void WriteInstallationSecrets(const std::string& appDir) {
-  std::string text = "WorkgroupPassword=" + MadeUpPassword(2, 4) + "\r\n";
-  text += "DbPasswordS=" + MadeUpPassword(5, 4) + "\r\n";
-  for (char c : std::string("ABCDEFHLW")) text += std::string("DbPassword") + c + "=" + MadeUpPassword(6, 4) + "\r\n";
-  text += "VqMaintenancePassword=" + MadeUpPassword(8, 4) + "\r\n";
-  const std::string path = appDir + "/" + kSecretsFileName;
-  WriteFile(path, text);
-  chmod(path.c_str(), 0600);
-}
+inline void WriteInstallationSecrets(const std::string& appDir) { WriteMadeUpSecrets(appDir); }
 
 // Builds QXSYS.MDW and QXSYS.MDB for the secrets of appDir (loaded for the building only).
 inline void BuildSystemFiles(const std::string& appDir) {

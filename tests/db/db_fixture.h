@@ -19,6 +19,7 @@
 #include "settings/secrets_file.h"
 #include "suite/qxdb/builders.h"
 #include "tests/jet/jet_fixture.h"
+#include "tests/support/made_up_secrets.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -26,17 +27,7 @@
 namespace qxd::test {
 
 // Writes QXsecret.ini into appDir with fresh passwords and loads it.
-inline void WriteSecrets(const std::string& appDir) {
-  std::string text = "WorkgroupPassword=" + MadeUpPassword(2, 4) + "\r\n";
-  text += "DbPasswordS=" + MadeUpPassword(5, 4) + "\r\n";
-  for (char c : std::string("ABCDEFHLW")) text += std::string("DbPassword") + c + "=" + MadeUpPassword(6, 4) + "\r\n";
-  text += "VqMaintenancePassword=" + MadeUpPassword(8, 4) + "\r\n";
-  const std::string path = appDir + "/" + kSecretsFileName;
-  WriteFile(path, text);
-  chmod(path.c_str(), 0600);
-  std::string error;
-  if (!LoadSecrets(appDir, error)) ADD_FAILURE() << error;
-}
+inline void WriteSecrets(const std::string& appDir) { WriteAndLoadMadeUpSecrets(appDir); }
 
 // Starts db_worker with args and waits until it prints "ready"; its pid.
 inline pid_t StartWorker(const std::vector<std::string>& args) {

@@ -34,6 +34,7 @@
 #include "settings/secrets_file.h"
 #include "tests/jet/jet_fixture.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/made_up_secrets.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/fake_processes.h"
@@ -54,18 +55,6 @@ struct ListFile {
   long diskSize = -1;  // the size on disk when it differs from the list
 };
 
-// Writes QXsecret.ini into appDir with passwords made up for the run and loads it.
-inline void WriteEngineSecrets(const std::string& appDir) {
-  std::string text = "WorkgroupPassword=" + MadeUpPassword(2, 4) + "\r\n";
-  text += "DbPasswordS=" + MadeUpPassword(5, 4) + "\r\n";
-  for (char c : std::string("ABCDEFHLW")) text += std::string("DbPassword") + c + "=" + MadeUpPassword(6, 4) + "\r\n";
-  text += "VqMaintenancePassword=" + MadeUpPassword(8, 4) + "\r\n";
-  const std::string path = appDir + "/" + kSecretsFileName;
-  WriteFile(path, text);
-  chmod(path.c_str(), 0600);
-  std::string error;
-  if (!LoadSecrets(appDir, error)) ADD_FAILURE() << error;
-}
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -87,7 +76,7 @@ class EngineTest : public ::testing::Test {
     run.AppDir = appDir;
     run.LogDir = dir / "log";
     run.StateDir = dir / "state";
-    WriteEngineSecrets(appDir);
+    WriteAndLoadMadeUpSecrets(appDir);
     const Secrets& s = TheSecrets();
     admin::CreateWorkgroupFile(appDir + "/QXSYS.MDW", MadeUpPassword(6, 4), {{"QXﾕｰｻﾞｰ", s.WorkgroupPassword, {"Admins"}, false}});
     jet::DBEngine().SetSystemDB(appDir + "/QXSYS.MDW");
