@@ -14,22 +14,12 @@
 
 #include "settings/secrets.h"
 #include "settings/secrets_file.h"
+#include "tests/support/fuzz_support.h"
 
 namespace {
 
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-// Seeds written where scripts/fuzz.sh asks for them (QXD_FUZZ_SEEDS).
-void WriteSeeds(const std::vector<std::string>& seeds) {
-  const char* dir = std::getenv("QXD_FUZZ_SEEDS");
-  if (!dir || !*dir) return;
-  for (std::size_t i = 0; i < seeds.size(); ++i) {
-    std::ofstream out(std::string(dir) + "/seed" + std::to_string(i), std::ios::binary | std::ios::trunc);
-    out << seeds[i];
-  }
-}
+using qxd::fuzz::Check;
+using qxd::fuzz::WriteSeeds;
 
 const std::string& Folder() {
   static const std::string folder = [] {
