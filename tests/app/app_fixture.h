@@ -46,6 +46,7 @@
 #include "tests/support/fake_processes.h"
 #include "tests/support/fake_screen.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/made_up_secrets.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_dialogs.h"
@@ -235,20 +236,7 @@ class AppTest : public ::testing::Test {
   std::string LogDir() const { return root + "/appdata/Norvale/メンテナンス/QX/QXD"; }
   std::string TimingFile() const { return root + "/appdata/Norvale/メンテナンス/QX/MainteTime.log"; }
   // The run log of the fake clock's day (a Friday), each line after its time.
-  std::vector<std::string> RunLogLines() const {
-    std::vector<std::string> out;
-    const std::string text = FromCp932(ReadFile(LogDir() + "/QXD6.log"));
-    std::size_t at = 0;
-    while (at < text.size()) {
-      std::size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(at, end - at);
-      const std::size_t comma = line.find(',');
-      out.push_back(comma == std::string::npos ? line : line.substr(comma + 1));
-      at = end + 2;
-    }
-    return out;
-  }
+  std::vector<std::string> RunLogLines() const { return LogLines(FromCp932(ReadFile(LogDir() + "/QXD6.log"))); }
   bool RunLogHas(const std::string& text) const {
     for (const std::string& line : RunLogLines())
       if (line == text) return true;

@@ -31,6 +31,7 @@
 #include "sys/instance_lock.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/log_lines.h"
 
 namespace qxd::test {
 
@@ -139,20 +140,7 @@ class DriverTest : public DbTest {
   }
 
   // Run log lines of today, the time of day cut off.
-  std::vector<std::string> RunLogLines() {
-    std::vector<std::string> out;
-    const std::string text = RunLogText();
-    std::size_t at = 0;
-    while (at < text.size()) {
-      std::size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(at, end - at);
-      const std::size_t comma = line.find(',');
-      out.push_back(comma == std::string::npos ? line : line.substr(comma + 1));
-      at = end + 2;
-    }
-    return out;
-  }
+  std::vector<std::string> RunLogLines() { return LogLines(RunLogText()); }
 
   FakeShell shell;
   ThrowingProgramExit throwingExit;

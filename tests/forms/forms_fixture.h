@@ -25,6 +25,7 @@
 #include "tests/support/fake_screen.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/fake_windows.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
@@ -73,8 +74,10 @@ class FormsTest : public ::testing::Test {
     ASSERT_TRUE(TraceLogOpen());
   }
   // The lines of the trace log (time of day cut off) or of the run log (after the comma).
-  std::vector<std::string> TraceLines() const { return Lines(TraceLogPath(), false); }
-  std::vector<std::string> RunLogLines() const { return Lines(dir / ("log/QXD" + qxd::Run().WeekdayNo + ".log"), true); }
+  std::vector<std::string> TraceLines() const { return LogLines(FromCp932(ReadFile(TraceLogPath())), true); }
+  std::vector<std::string> RunLogLines() const {
+    return LogLines(FromCp932(ReadFile(dir / ("log/QXD" + qxd::Run().WeekdayNo + ".log"))));
+  }
 
   std::string Setting(const std::string& section, const std::string& key) const {
     return GetSetting("QX", section, key, "<none>");
@@ -90,22 +93,6 @@ class FormsTest : public ::testing::Test {
   FakeClock clock;
   std::vector<std::string> releases;
 
- private:
-  static std::vector<std::string> Lines(const std::string& path, bool afterComma) {
-    std::vector<std::string> out;
-    const std::string text = FromCp932(ReadFile(path));
-    std::size_t at = 0;
-    while (at < text.size()) {
-      std::size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      const std::size_t comma = line.find(',');
-      if (comma != std::string::npos) line = afterComma ? line.substr(comma + 1) : line.substr(comma);
-      out.push_back(line);
-      at = end + 2;
-    }
-    return out;
-  }
 };
 
 }  // namespace qxd::test
