@@ -4,6 +4,7 @@
 
 #include "forms/command_text.h"
 #include "app/engine_calls.h"
+#include "app/scheduled_run.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
 #include "db/locks.h"
@@ -135,10 +136,17 @@ void ContinuationMode() {
   } else {
     // Only kinds that no continuation starts are left: the maintenance ends here
     // and must not keep the lock for good.
+    EndUnattendedMaintenance();
     ReleaseCarriedMaintenance();
     return;
   }
   RunEngine([&] { TheEngineCalls().m000Next(kind, "r", folder); });
+  // A program that did not start released the lock: a maintenance nobody
+  // watches ends here, as a run that could not do its work.
+  if (TheStartUp().unattended && !ProcessLockHeldBy("Maintenance", "")) {
+    EndUnattendedMaintenance();
+    EndStartUp(exit_code::kStopped);
+  }
 }
 
 void AutomaticStartMode() {
@@ -222,6 +230,7 @@ void ContinuationFailureExit(int code, const std::string& kindDigitText) {
   }
   TheDialogs().MessageBox({text, "確認[QXD]", MsgIcon::Critical, MsgButtons::OK, false});
   // The maintenance ends here: its lock is released with the end.
+  EndUnattendedMaintenance();
   EndStartUp(exit_code::kStopped);
 }
 

@@ -6,6 +6,7 @@
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
 #include "db/locks.h"
+#include "engine/engine_state.h"
 #include "forms/m000f.h"
 #include "log/exists.h"
 #include "log/mainte_time_log.h"
@@ -15,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/dialogs.h"
+#include "platform/unattended_dialogs.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "settings/machine_values.h"
@@ -62,6 +64,11 @@ std::string Read(const std::string& key, bool& found) {
   EndStartUp(exit_code::kStopped);
 }
 
+Dialogs*& DialogsBeforeUnattended() {
+  static Dialogs* before = nullptr;
+  return before;
+}
+
 std::string MachineKey() { return "SOFTWARE\\norvale\\QX" + Run().RegistryPrefix + "\\INI\\"; }
 
 }  // namespace
@@ -93,16 +100,14 @@ void ScheduleConfigCheck() {
   bool found = false;
   const std::string before = Read(kTaskschedule, found);
   if (found) s.taskscheduleFound = before;
-  Save(kTaskschedule, "0");
   const std::string download = RegGetValue(HKEY_LOCAL_MACHINE, MachineKey(), "ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ", kRegText, "");
   Log("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ起動：ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ＝" + download);
   const std::string execution = RegGetValue(HKEY_LOCAL_MACHINE, MachineKey(), "ﾒﾝﾃﾅﾝｽ実行", kRegText, "");
   Log("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ起動：ﾒﾝﾃﾅﾝｽ実行＝" + execution);
   if ((download == "0" || download == "2") && execution == "1") {
+    // "mainte.Taskschedule" is another maintenance's while this start has
+    // not taken the lock: it becomes "1" only when the run itself begins.
     Run().ScheduledRun = true;
-    Save(kTaskschedule, "1");
-    // Until the run itself begins, an end of this start puts the flag back.
-    s.restoreTaskschedule = true;
     return;
   }
   Log("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ設定がされてない 終了(" + Now() + ")");
@@ -126,7 +131,11 @@ void ScheduleOtherCopyEnd() { RefuseWithCode("QXD起動中", schedule_result::kO
 void ScheduledRunMode() {
   Log(kModeTag + std::string("ﾀｽｸｽｹｼﾞｭｰﾗからの自動起動"));
   if (ProcessLock("Maintenance")) {
-    TheStartUp().carriesMaintenance = true;
+    StartUpState& s = TheStartUp();
+    s.carriesMaintenance = true;
+    Save(kTaskschedule, "1");
+    // Until the run itself begins, an end of this start puts the flag back.
+    s.restoreTaskschedule = true;
     const std::string folder = ReplaceAll(AfterFirstBlank(Run().CommandText), "\"", "");
     if (!PathExists(folder)) {
       // Without a line here a scheduled run on a missing folder would leave no trace at all.
@@ -139,8 +148,14 @@ void ScheduledRunMode() {
     TheM000F().Load();
     TheDialogs().SetMousePointer(0);
     // From here the flag is the run's: its completion or its nothing-to-do end sets it back.
-    TheStartUp().restoreTaskschedule = false;
+    s.restoreTaskschedule = false;
     RunEngine([&] { TheEngineCalls().m000Main(folder); });
+    // A run that handed its work on has unloaded the start form and left the
+    // lock to the program it started. One that still has the form (the
+    // handler's error trap, a check that could not decide) or lost the lock
+    // (a program that did not start) stopped without doing its work, and
+    // nobody is there to close the form.
+    if (Engine().NoMainteData || LoadedM000F() || !ProcessLockHeldBy("Maintenance", "")) EndScheduledRunStopped();
     return;
   }
   const bool download = ProcessLockHeldBy("Maintenance", "Download");
@@ -148,6 +163,40 @@ void ScheduledRunMode() {
   WriteScheduleResult(schedule_result::kLockNotObtained);
   MainteTimeLog(1);
   EndStartUp(exit_code::kStopped);
+}
+
+void EndScheduledRunStopped() {
+  Log(kModeTag + std::string("ﾒﾝﾃﾅﾝｽを完了できない 終了(") + Now() + ")");
+  EndUnattendedMaintenance();
+  ProcessUnlock("Maintenance", "");
+  EndStartUp(exit_code::kStopped);
+}
+
+void EndUnattendedMaintenance() {
+  if (!TheStartUp().unattended) return;
+  // Left at "1", the next interactive run would take itself for a scheduled one.
+  Save(kTaskschedule, "0");
+}
+
+void EnterUnattendedIfScheduled() {
+  const int mode = Run().CommandNo;
+  bool unattended = mode == -5;
+  if (mode == -1 || mode == -3) {
+    bool found = false;
+    unattended = Read(kTaskschedule, found) == "1";
+  }
+  if (!unattended) return;
+  TheStartUp().unattended = true;
+  static UnattendedDialogs dialogs([](const std::string& text) { Log("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):" + text); });
+  if (TheDialogs().Unattended()) return;
+  DialogsBeforeUnattended() = &TheDialogs();
+  DialogsPort().Use(&dialogs);
+}
+
+void LeaveUnattended() {
+  if (!TheDialogs().Unattended()) return;
+  DialogsPort().Use(DialogsBeforeUnattended());
+  DialogsBeforeUnattended() = nullptr;
 }
 
 }  // namespace qxd

@@ -24,8 +24,9 @@ void LeaveTaskscheduleAsFound();
 void WriteScheduleResult(int code);
 
 // The machine values must allow scheduled maintenance ("ﾀﾞｳﾝﾛｰﾄﾞﾒﾝﾃﾅﾝｽ" 0 or 2,
-// "ﾒﾝﾃﾅﾝｽ実行" 1); then ScheduledRun is set and "mainte.Taskschedule" is "1".
-// Otherwise the process ends.
+// "ﾒﾝﾃﾅﾝｽ実行" 1); then ScheduledRun is set. Otherwise the process ends,
+// leaving "mainte.Taskschedule" as it found it. The flag becomes "1" once the
+// run holds the maintenance lock.
 void ScheduleConfigCheck();
 // Ends the process when the last result is -1 or the suite's main program runs (code 1).
 void SchedulePreviousResultCheck();
@@ -34,6 +35,20 @@ void SchedulePreviousResultCheck();
 // The run: the lock, the folder, the hidden start form and the run driver.
 // Returns for the end step of start-up, or ends the process.
 void ScheduledRunMode();
+
+// A scheduled run, or a continuation (-1, -3) of a scheduled maintenance
+// ("mainte.Taskschedule" "1"), has nobody at the screen: from here its boxes
+// and dialogs go to the run log and a desktop notification instead of waiting.
+void EnterUnattendedIfScheduled();
+// Puts the usual dialogs back (for a test that runs start-up again).
+void LeaveUnattended();
+
+// An unattended run that ends the maintenance without handing it on leaves
+// "mainte.Taskschedule" at "0" (nothing for an interactive run).
+void EndUnattendedMaintenance();
+// A scheduled run whose engine stopped without doing its work: the flag back
+// to "0", the lock released and exit status 1.
+[[noreturn]] void EndScheduledRunStopped();
 
 // The main program whose running stops a scheduled run.
 std::string ScheduleMainProgramPath();

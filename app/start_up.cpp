@@ -177,6 +177,7 @@ void Main(const ProgramStart& start) {
   RunLog(-1, "");
   RunLog(0, "[QXD起動]" + run.CommandText);
   LogConfigurationProblems();
+  EnterUnattendedIfScheduled();
 
   if (run.CommandNo == -5) {
     ScheduleConfigCheck();

@@ -24,7 +24,7 @@ void EndStartUp(int code) {
 void SupportPrompt(const std::string& message) {
   TheDialogs().Beep();
   const int act = TheDialogs().MessageBox(
-      {message + " サポートに連絡してください。", "確認", MsgIcon::None, MsgButtons::YesNo, false});
+      {message + " サポートに連絡してください。", "確認", MsgIcon::None, MsgButtons::YesNo, false, answer::kYes});
   if (act == answer::kYes) EndStartUp(exit_code::kStopped);
   if (act != answer::kNo) ReportUnexpectedSelect("qxdmodu", 7, "main", "act", std::to_string(act));
 }

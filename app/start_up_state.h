@@ -20,6 +20,8 @@ struct StartUpState {
   // The scheduled start passed the permission check and its run has not begun:
   // an end of start-up puts the flag back as found.
   bool restoreTaskschedule = false;
+  // Nobody watches this run (a scheduled one, or the continuation of one).
+  bool unattended = false;
 };
 
 StartUpState& TheStartUp();

@@ -9,6 +9,7 @@
 #include "forms/fonts.h"
 #include "forms/icons.h"
 #include "log/run_state.h"
+#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/text.h"
 #include "settings/fonts.h"
@@ -210,6 +211,13 @@ short FModuShow(std::string& Message, std::string& Buttons, short& ButtonMode, s
                 std::string& Title, long& ItemHeight, long& RowGap, long& ColumnGap) {
   FModuRequest r{Message, Buttons,   ButtonMode, Texts,      TextMode, Options,  OptionMode,
                  Checks,  CheckMode, Title,      ItemHeight, RowGap,   ColumnGap};
+  if (TheDialogs().Unattended()) {
+    // Nobody is there to press a button: the message is told (logged and
+    // notified) and the dialog ends as its first button, which starts nothing.
+    TheDialogs().MessageBox({Message, Title, MsgIcon::None, MsgButtons::OK, false});
+    ButtonMode = 0;
+    return 0;
+  }
   auto form = std::make_unique<FModu>();
   FModuBuild(*form, r);
   form->EmulateModal(nullptr);

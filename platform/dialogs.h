@@ -32,6 +32,8 @@ struct MessageBoxSpec {
   MsgIcon icon = MsgIcon::None;
   MsgButtons buttons = MsgButtons::OK;
   bool help = false;  // a Help button beside the others (it opens nothing)
+  // The answer when nobody watches the run (0: the one that starts nothing more).
+  int unattendedAnswer = 0;
 };
 
 class Dialogs {
@@ -44,6 +46,8 @@ class Dialogs {
   virtual std::string ChooseFolder(const std::string& prompt, const std::string& start) = 0;
   // Mouse pointer: 0 default, 11 hourglass.
   virtual void SetMousePointer(int pointer) = 0;
+  // True when nobody watches the run: no box or dialog may wait for an answer.
+  virtual bool Unattended() const { return false; }
 };
 
 // The Qt implementation.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/engine_calls.h"
+#include "app/scheduled_run.h"
 #include "app/start_up.h"
 #include "app/start_up_state.h"
 #include "db/locks.h"
@@ -132,7 +133,10 @@ class AppTest : public ::testing::Test {
     NewInstallation();
     TheEngineCalls().m000Main = [this](const std::string& path) {
       calls.push_back({"M000Main", 0, "", path});
-      if (onMain) onMain(path);
+      if (onMain)
+        onMain(path);
+      else if (handsOver)
+        HandOver();
     };
     TheEngineCalls().m000Next = [this](short mode, const std::string& ren, const std::string& path) {
       calls.push_back({"M000Next", mode, ren, path});
@@ -158,6 +162,15 @@ class AppTest : public ::testing::Test {
     calls.clear();
     onMain = nullptr;
     NewInstallation();
+  }
+
+  // What the engine does when it starts the program that carries the
+  // maintenance on: the start form goes, the lock stays.
+  static void HandOver() {
+    if (M000F* form = LoadedM000F()) {
+      form->blnUnlock = true;
+      form->Unload();
+    }
   }
 
   // Milliseconds slept since the case began.
@@ -190,6 +203,7 @@ class AppTest : public ::testing::Test {
   }
 
   static void Reset() {
+    LeaveUnattended();
     TraceLogClose();
     InstanceLockRelease();
     ResetDbSession();
@@ -256,6 +270,8 @@ class AppTest : public ::testing::Test {
   std::string machineHive;
   FakeScreen screen;
   ScriptedDialogs dialogs;
+  // The engine's run driver hands the maintenance on unless onMain says otherwise.
+  bool handsOver = false;
   FakeShell shell;
   FakeProcesses processes;
   FakeClock clock;

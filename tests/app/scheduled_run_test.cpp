@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "app/start_up_end.h"
 #include "log/run_state.h"
@@ -14,6 +16,10 @@ namespace {
 
 class ScheduledRunTest : public AppTest {
  protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    handsOver = true;
+  }
   // "mainte.schedule" as code and stamp.
   std::string Result() const { return Setting("mainte", "mainte.schedule"); }
   std::string Stamp() { return FormatStamp(clock.Now()); }
@@ -52,7 +58,8 @@ TEST_F(ScheduledRunTest, TheMachineMustAllowScheduledMaintenance) {
     } else {
       EXPECT_EQ(ended, exit_code::kStopped);
       EXPECT_FALSE(qxd::Run().ScheduledRun);
-      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
+      // Another maintenance may be under way: a refused start leaves its flag alone.
+      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "<none>");
       EXPECT_TRUE(RunLogHas("[Main]ﾀｽｸｽｹｼﾞｭｰﾗ設定がされてない 終了(" + General() + ")"));
       EXPECT_EQ(Result(), "<none>");
       EXPECT_TRUE(calls.empty());
@@ -66,13 +73,18 @@ TEST_F(ScheduledRunTest, TheRunGoesOnHiddenWithTheFolderWithoutQuotes) {
   AllowScheduledRuns();
   const std::string data = Data();
   Set("Mainte.Shosai", "Renzoku", "6");
+  bool hidden = false;
+  onMain = [&](const std::string&) {
+    hidden = LoadedM000F() && !LoadedM000F()->Visible();
+    HandOver();
+  };
   EXPECT_EQ(RunMain("-5 \"" + data + "\""), std::nullopt);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].what, "M000Main");
   EXPECT_EQ(calls[0].path, data);
-  ASSERT_NE(LoadedM000F(), nullptr);
-  EXPECT_FALSE(LoadedM000F()->Visible());
+  EXPECT_TRUE(hidden);
   EXPECT_EQ(Holder(), "Maintenance");
+  EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "1");
   EXPECT_EQ(Setting("Mainte.Shosai", "Renzoku"), "<none>");
   EXPECT_TRUE(std::filesystem::exists(TimingFile()));
   EXPECT_TRUE(RunLogHas("[QXD起動]-5 \"" + data + "\""));
@@ -214,11 +226,88 @@ TEST_F(ScheduledRunTest, AMissingFolderReleasesTheLockAndLeavesALogLine) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(ScheduledRunTest, NothingToDoEndsAndReleasesTheLock) {
+// The run's engine came back without handing the maintenance on: nobody is
+// there to close the hidden form, so the run ends as one that did not do its
+// work, with the flag at "0" and the lock free.
+TEST_F(ScheduledRunTest, AnEngineThatHandsNothingOnEndsTheRunStopped) {
+  struct Case {
+    const char* name;
+    std::function<void()> engine;
+    std::optional<int> exit;
+    const char* flag;
+    const char* holder;
+  } cases[] = {
+      {"handed on", [] { HandOver(); }, std::nullopt, "1", "Maintenance"},
+      {"error trap, nothing to do", [] { Engine().NoMainteData = true; }, exit_code::kStopped, "0", ""},
+      {"form still loaded", [] {}, exit_code::kStopped, "0", ""},
+      {"program did not start",
+       [] {
+         HandOver();
+         ProcessUnlock("Maintenance", "");
+       },
+       exit_code::kStopped, "0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AllowScheduledRuns();
+    onMain = [&](const std::string&) { c.engine(); };
+    EXPECT_EQ(RunMain("-5 " + Data()), c.exit);
+    EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), c.flag);
+    EXPECT_EQ(Holder(), c.holder);
+    EXPECT_EQ(RunLogHas("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]ﾒﾝﾃﾅﾝｽを完了できない 終了(" + General() + ")"), c.exit.has_value());
+    NextCase();
+  }
+}
+
+// Boxes of a scheduled run and of the runs that carry a scheduled maintenance
+// on go to the run log and take the answer that ends the run; an interactive
+// continuation keeps its box.
+TEST_F(ScheduledRunTest, AnUnattendedRunShowsNoBoxAndLeavesTheFlagAtZero) {
+  for (const char* flag : {"1", "0"}) {
+    SCOPED_TRACE(std::string("flag ") + flag);
+    const bool unattended = std::string(flag) == "1";
+    TakeLockAs(appDir, "Maintenance", "Maintenance");
+    Set("mainte", "mainte.Taskschedule", flag);
+    Set("Mainte.Shosai", "Renzoku.Retry", "19");
+    // The box of the twentieth relaunch: the script would retry.
+    dialogs.Answer(answer::kRetry);
+    const auto ended = RunMain("-3 r1 /data/");
+    if (unattended) {
+      EXPECT_EQ(ended, exit_code::kStopped);
+      EXPECT_TRUE(dialogs.boxes.empty());
+      EXPECT_TRUE(RunLogHas("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):標準改訂の起動に失敗しました。"));
+      EXPECT_TRUE(RunLogHas("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):ﾒﾝﾃﾅﾝｽを中止しました。 標準改訂の直前までの処理は正常に終了しています。"));
+      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
+      EXPECT_EQ(Holder(), "");
+    } else {
+      EXPECT_EQ(ended, std::nullopt);
+      ASSERT_EQ(dialogs.boxes.size(), 1u);
+      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
+    }
+    NextCase();
+  }
+  // The support prompt of a scheduled start ends it (Yes) instead of going on.
   AllowScheduledRuns();
-  onMain = [](const std::string&) { Engine().NoMainteData = true; };
-  EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kDone);
-  EXPECT_EQ(Holder(), "");
+  screen.SetSize(640, 480);
+  EXPECT_EQ(RunMain("-5 " + Data()), exit_code::kStopped);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(RunLogHas("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):この画面サイズでは起動できません。 サポートに連絡してください。"));
+}
+
+// A continuation of a scheduled maintenance whose next program does not start ends it.
+TEST_F(ScheduledRunTest, AnUnattendedContinuationThatHandsNothingOnEndsStopped) {
+  TakeLockAs(appDir, "Maintenance", "Maintenance");
+  Set("mainte", "mainte.Taskschedule", "1");
+  Set("Mainte.Shosai", "Renzoku", "1");
+  Set("Mainte.Shosai", "Renzoku.Dir", "/data/cd/");
+  TheEngineCalls().m000Next = [this](short mode, const std::string& ren, const std::string& path) {
+    calls.push_back({"M000Next", mode, ren, path});
+    ProcessUnlock("Maintenance", "");
+  };
+  EXPECT_EQ(RunMain("-1"), exit_code::kStopped);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
 }
 
 }  // namespace
