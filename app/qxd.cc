@@ -10,9 +10,12 @@
 
 #include "app/program_run.h"
 #include "app/program_start.h"
+#include "app/scheduled_run_display.h"
 #include "app/usage.h"
+#include "forms/command_text.h"
 #include "platform/dialogs.h"
 #include "platform/script_dialogs.h"
+#include "platform/text.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -30,6 +33,17 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", "C.UTF-8", 0);
   std::setlocale(LC_ALL, "");
   const qxd::ProgramStart start = qxd::ProgramStartOf(argc, argv);
+  if (!qxd::HasDisplay()) {
+    const std::string text = qxd::Trim(start.commandLine);
+    // A scheduled run brings its own display; under it the run has one.
+    if (qxd::CommandNumber(text) == -5)
+      return qxd::RunScheduledUnderPrivateDisplay(argc, argv, start.appDir,
+                                                  qxd::ReplaceAll(qxd::AfterFirstBlank(text), "\"", ""));
+    std::fputs("qxd: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): qxd shows windows and needs a desktop "
+               "session; only a scheduled run (qxd -5 FOLDER) makes a display of its own\n",
+               stderr);
+    return 1;
+  }
   QApplication app(argc, argv);
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -65,12 +65,9 @@ TEST_F(WholeRun, EveryKindAcrossRestartsToTheCompletionAndTheMainProgram) {
 TEST_F(WholeRun, TheSchedulerRunsOneKindAndLeavesCodeZero) {
   MakeInstallation(0, sample::kDifferential);
   SetMachineValues();
+  // Nobody answers a scheduled run: its completion ends the last process without a dialog.
   StartQxd({"-5", cdDir});
-  const unsigned long done = WaitWindow("メンテナンスの完了", 240);
-  ASSERT_NE(done, 0u) << RunLog();
-  EXPECT_EQ(LockState(), "free");  // released before a dialog nobody may answer
-  Key(done, "Return");              // its only button ends the run
-  ASSERT_TRUE(WaitAllEnded());
+  ASSERT_TRUE(WaitAllEnded(240)) << RunLog();
 
   EXPECT_EQ(StartLog("qxs"), (std::vector<std::string>{"c0 " + cdDir + "/", "r0 " + cdDir + "/"}));
   EXPECT_TRUE(StartLog("qxmain").empty());
@@ -78,6 +75,8 @@ TEST_F(WholeRun, TheSchedulerRunsOneKindAndLeavesCodeZero) {
   EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
   const std::string log = RunLog();
   EXPECT_NE(log.find("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]M000F 非表示のまま進む"), std::string::npos) << log;
+  EXPECT_NE(log.find("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):Tallyraのメンテナンスは正常に完了しました。"), std::string::npos) << log;
+  EXPECT_EQ(LockState(), "free");
   // The start form stayed hidden for the whole run.
   EXPECT_EQ(DialogLog().find("\tbox\t"), std::string::npos) << DialogLog();
 }

@@ -1,0 +1,72 @@
+// A scheduled maintenance on a machine without a display, as a timer or cron
+// starts it: the run makes a display of its own for every program of the
+// maintenance across the restarts, ends when the maintenance ends, leaves no
+// Xvfb behind and tells the result on stderr; the next scheduled start runs.
+// Any other start without a display says why and ends with status 1.
+#include <filesystem>
+
+#include "platform/text.h"
+#include "tests/app/whole_run/whole_run_fixture.h"
+
+namespace qxd::test {
+namespace {
+
+using WholeRun = WholeRunTest;
+
+// Processes whose command line names the private display folders under folder.
+int PrivateDisplaysUnder(const std::string& folder) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string cmdline = ReadFile((entry.path() / "cmdline").string());
+    if (cmdline.find(folder + "/qxd-display.") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+TEST_F(WholeRun, AScheduledRunWithoutADisplayCompletesEveryKindUnderADisplayOfItsOwn) {
+  MakeInstallation();
+  SetMachineValues();
+  const std::string runtime = dir / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
+  ScopedEnv noDisplay("DISPLAY", nullptr);
+  ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+
+  EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 300), 0) << RunLog();
+  ASSERT_TRUE(WaitAllEnded());
+  const std::string cd = cdDir + "/";
+  EXPECT_EQ(ReadFile(appDir + "/qxs_applied.log"), "1\t" + cd + "\n2\t" + cd + "\n0\t" + cd + "\n6\t" + cd + "\n");
+  EXPECT_EQ(StartLog("qxu"), std::vector<std::string>{"r " + appDir});
+  EXPECT_TRUE(StartLog("qxmain").empty());
+  EXPECT_EQ(Setting("mainte", "mainte.schedule").substr(0, 2), "0;");
+  EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
+  EXPECT_EQ(LockState(), "free");
+  const std::string log = RunLog();
+  // The completion dialog nobody could answer went to the run log.
+  EXPECT_NE(log.find("ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):Tallyraのメンテナンスは正常に完了しました。"), std::string::npos) << log;
+  const std::string output = ReadFile(dir / "programs-output.log");
+  EXPECT_NE(output.find("qxd: scheduled maintenance of " + cdDir + ": result 0 (maintenance done)"), std::string::npos)
+      << output;
+  EXPECT_EQ(PrivateDisplaysUnder(runtime), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(runtime));
+
+  // The next scheduled start is not refused by the finished one (the CD's
+  // system update counts as new again, so it runs that once more).
+  EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 300), 0) << RunLog();
+  ASSERT_TRUE(WaitAllEnded());
+  const std::string next = Setting("mainte", "mainte.schedule").substr(0, 2);
+  EXPECT_TRUE(next == "0;" || next == "4;") << next;
+  EXPECT_TRUE(std::filesystem::is_empty(runtime));
+
+  // Every other start without a display says why instead of aborting.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-2", cdDir}, {"-1"}}) {
+    EXPECT_EQ(WaitExit(StartQxd(args), 60), 1);
+  }
+  EXPECT_NE(ReadFile(dir / "programs-output.log").find("qxd: no display"), std::string::npos);
+  EXPECT_EQ(LockState(), "free");
+}
+
+}  // namespace
+}  // namespace qxd::test
