@@ -1,9 +1,12 @@
 # Installing: `cmake --install <build> --prefix <prefix>` and the Debian package
 # (`cpack -G DEB` in the build folder) lay out one installation:
 #
-#   <prefix>/bin/qxreg, qxdb                    the admin tools, on the PATH
+#   <prefix>/bin/qxreg, qxdb, qxstatus          the admin tools, on the PATH
 #   <prefix>/<QXD_INSTALL_SUITEDIR>/            the suite folder
 #   <prefix>/<QXD_INSTALL_SUITEDIR>/sys/        the tool: qxd, unlha32.so, Wait.avi, Filecopy.avi
+#
+#   <prefix>/lib/systemd/user/qxd-maintenance@.service, .timer
+#                                               the scheduled maintenance as a user timer
 #
 # The tool finds everything of its own beside itself (AppDir) and the suite
 # folder as the folder above; QXSYS.MDB, QXSYS.MDW, QX.ini and QXsecret.ini are
@@ -26,7 +29,7 @@ foreach(folder ${QXD_INSTALL_SUITEDIR} ${QXD_TOOL_DIR})
           DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE SETGID)
 endforeach()
 
-foreach(tool qxreg qxdb)
+foreach(tool qxreg qxdb qxstatus)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} PERMISSIONS ${qxd_exe_mode})
   endif()
@@ -43,6 +46,19 @@ if(TARGET qxd_clips)
           DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_data_mode})
 endif()
 
+# The user units of the scheduled maintenance. The service names the tool by
+# its installed path, which is known only when installing (`--prefix`).
+set(qxd_unit_dir "lib/systemd/user")
+install(CODE "
+  set(QXD_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${QXD_TOOL_DIR}/qxd\")
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${qxd_unit_dir}/qxd-maintenance@.service\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/dist/systemd/qxd-maintenance@.service.in\" \"\${unit}\" @ONLY)
+  file(CHMOD \"\${unit}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+")
+install(FILES ${PROJECT_SOURCE_DIR}/dist/systemd/qxd-maintenance@.timer DESTINATION ${qxd_unit_dir}
+        PERMISSIONS ${qxd_data_mode})
+
 # --- Debian package -----------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qxd)
@@ -53,7 +69,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# xvfb: a scheduled run on a machine without a display makes its own.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, xvfb")
 # The maintainer scripts get the modes Debian's policy asks for.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -18,12 +18,16 @@ echo "== plain build"
 run_suite build/plain
 echo "== every header compiles on its own"
 bash scripts/check_headers.sh build/plain
+echo "== systemd units"
+bash scripts/check_units.sh build/plain
 echo "== Debian package"
 # The package holds the installation layout with its modes (a few seconds).
 rm -f build/plain/qxd_*.deb
 (cd build/plain && cpack -G DEB >/dev/null)
 contents=$(dpkg-deb --contents build/plain/qxd_*.deb)
-for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" \
+for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" "x root/root .* ./usr/bin/qxstatus$" \
+             "^-rw-r--r-- .* ./usr/lib/systemd/user/qxd-maintenance@.service$" \
+             "^-rw-r--r-- .* ./usr/lib/systemd/user/qxd-maintenance@.timer$" \
              "^drwxrws--- root/root .* ./usr/lib/tallyra/$" "^drwxrws--- root/root .* ./usr/lib/tallyra/sys/$" \
              "x root/root .* ./usr/lib/tallyra/sys/qxd$" \
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/unlha32.so$" "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Wait.avi$" \
