@@ -17,6 +17,10 @@ APPDIR is the tool's folder of the installation (where qxd, QX.ini and
 QXSYS.MDB lie). Printed, one item a line:
   the last scheduled result ("mainte.schedule": code, meaning, time),
   whether a scheduled run is in progress ("mainte.Taskschedule"),
+  the latest scheduled start in the run logs and what became of it (also a
+  start refused without a result code),
+  the systemd user timers of the scheduled maintenance enabled for this
+  installation (from the unit files; no running systemd is asked),
   the pending kinds of a continued maintenance ("Renzoku") with their folder
   ("Renzoku.Dir") and the retry counter ("Renzoku.Retry"),
   who holds the lock "Maintenance" (table "Lock" of QXSYS.MDB, read-only),
@@ -31,7 +35,8 @@ options:
   --help      this text
 
 Exit status: 0 everything read, 1 some part could not be read (named on
-standard error; the rest is printed), 2 usage error.
+standard error; the rest is printed), 2 usage error, or APPDIR is no
+installation (no QXSYS.MDB in it; nothing is printed).
 )help";
 
 int Usage(const std::string& why) {

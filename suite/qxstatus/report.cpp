@@ -15,6 +15,8 @@
 #include "suite/qxstatus/locations.h"
 #include "suite/qxstatus/meanings.h"
 #include "suite/qxstatus/run_log_tail.h"
+#include "suite/qxstatus/scheduled_outcome.h"
+#include "suite/qxstatus/timers.h"
 
 namespace qxd::status {
 namespace {
@@ -63,6 +65,30 @@ void PrintSchedule(const Settings& s, std::ostream& out) {
     out << "unknown (mainte.Taskschedule = " << Quoted(s.taskSchedule) << ")\n";
 }
 
+// The last scheduled start and what became of it, from the run logs: a start
+// refused without a result code leaves "mainte.schedule" as it was.
+void PrintLatestScheduledStart(const std::string& logDir, std::ostream& out) {
+  out << "latest scheduled start: ";
+  if (const auto latest = LatestScheduledOutcome(ReadRunLogs(logDir)))
+    out << latest->when << ", " << latest->outcome << "\n";
+  else
+    out << "none in the run logs\n";
+}
+
+void PrintTimers(const std::string& appDir, std::ostream& out) {
+  out << "maintenance timer: ";
+  const auto folders = UserUnitFolders();
+  if (!folders) {
+    out << "unknown (no home folder to look in)\n";
+    return;
+  }
+  const std::vector<EnabledTimer> timers = EnabledMaintenanceTimers(appDir, *folders);
+  if (timers.empty()) out << "none enabled for this user\n";
+  for (std::size_t i = 0; i < timers.size(); ++i)
+    out << (i ? ", " : "") << "enabled for " << timers[i].folder << " (" << timers[i].unit << ")";
+  if (!timers.empty()) out << "\n";
+}
+
 void PrintPending(const Settings& s, std::ostream& out) {
   long word = 0;
   out << "pending kinds: ";
@@ -100,7 +126,10 @@ int PrintStatus(const std::string& appDir, std::size_t runLogLines, std::ostream
   };
 
   std::error_code ec;
-  if (!std::filesystem::is_directory(appDir, ec)) problem("no installation folder " + appDir);
+  if (!std::filesystem::is_directory(appDir, ec) || !std::filesystem::exists(ResolvePath(PathIn(appDir, "QXSYS.MDB")), ec)) {
+    err << "qxstatus: " << appDir << " is no installation (no tool's folder with QXSYS.MDB)\n";
+    return kNoInstallation;
+  }
   const Locations where = LocationsOf(appDir);
   for (const std::string& p : where.problems) problem(p);
   out << "installation: " << appDir << "\n";
@@ -170,6 +199,9 @@ int PrintStatus(const std::string& appDir, std::size_t runLogLines, std::ostream
   } else {
     out << start->front() << "\n";
   }
+
+  PrintLatestScheduledStart(where.logDir, out);
+  PrintTimers(appDir, out);
 
   // The number at the start of the setting, as the tool reads it ("abc" is 0).
   const long perWeekday = std::strtol(Trim(s.logSetting).c_str(), nullptr, 10);

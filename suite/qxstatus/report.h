@@ -14,10 +14,12 @@ namespace qxd::status {
 inline constexpr int kOk = 0;
 inline constexpr int kPartUnreadable = 1;  // some part could not be read; the rest was printed
 inline constexpr int kUsage = 2;
+inline constexpr int kNoInstallation = 2;  // the folder holds no installation (nothing printed)
 
 // Prints the report of the installation whose tool lives in appDir to out,
 // with the last runLogLines lines of the run log; every part that cannot be
-// read is named on err. kOk, or kPartUnreadable.
+// read is named on err. kOk, kPartUnreadable, or kNoInstallation when appDir
+// is not a tool's folder (no QXSYS.MDB): then only err says so.
 int PrintStatus(const std::string& appDir, std::size_t runLogLines, std::ostream& out, std::ostream& err);
 
 }  // namespace qxd::status

@@ -31,10 +31,10 @@ TEST(QxstatusProgram, HelpAndUsageErrors) {
     EXPECT_EQ(RunQxstatus(wrong), 2) << wrong;
 }
 
-TEST(QxstatusProgram, MissingInstallationIsReportedNotRefused) {
+TEST(QxstatusProgram, AMissingInstallationIsNoReport) {
   std::string out;
-  EXPECT_EQ(RunQxstatus("--lines 0 /nonexistent/qxstatus/sys", &out), 1);
-  EXPECT_NE(out.find("installation: /nonexistent/qxstatus/sys\n"), std::string::npos);
+  EXPECT_EQ(RunQxstatus("--lines 0 /nonexistent/qxstatus/sys", &out), 2);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ class StatusReport : public ::testing::Test {
   ScopedEnv hiveEnv{"QXD_USER_HIVE", hive.c_str()};
   std::string common = dir / "common";
   ScopedEnv commonEnv{"QXD_COMMON_APPDATA_DIR", common.c_str()};
+  std::string config = dir / "config";
+  ScopedEnv configEnv{"XDG_CONFIG_HOME", config.c_str()};
   std::string prefix, app, errors;
   int status = -1;
   jet::Workspace ws;
@@ -90,6 +92,8 @@ TEST_F(StatusReport, FreshInstallation) {
                             std::string("maintenance lock: free"),
                             std::string("programs of the installation running: none"),
                             std::string("maintenance started: none recorded"),
+                            std::string("latest scheduled start: none in the run logs"),
+                            std::string("maintenance timer: none enabled for this user"),
                             "run log: none in " + StateDir() + "/QXD",
                         }));
   EXPECT_EQ(status, status::kOk);
@@ -124,6 +128,8 @@ TEST_F(StatusReport, ContinuedMaintenanceHandedOnToAnotherProgram) {
                              std::string("  (no program in the tool's folder runs: unless an updater carries the "
                                          "maintenance on, the lock is left from a run that ended)"),
                              std::string("maintenance started: 2026/12/18 09:00:00"),
+                             std::string("latest scheduled start: none in the run logs"),
+                             std::string("maintenance timer: none enabled for this user"),
                              "run log: " + StateDir() + "/QXD/QXD3.log, last 2 lines:",
                              std::string("  9:00:21,[M000Next]ｽﾀｰﾄ：mode=11"),
                              std::string("  9:00:22,[M000Next]ｽﾀｰﾄ：mode=12"),
@@ -198,22 +204,27 @@ TEST_F(StatusReport, PartsThatCannotBeReadAreNamedAndTheRestIsPrinted) {
   WriteFile(StateDir() + "/QXD/QXD2.log", "20261218\r\n9:00:00,x\r\n");
   const auto lines = Report();
   EXPECT_EQ(status, status::kPartUnreadable);
-  ASSERT_EQ(lines.size(), 13u);
+  ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[2], "scheduled result: unknown (settings unreadable)");
   EXPECT_EQ(lines[6], "retry counter: unknown (settings unreadable)");
   EXPECT_EQ(lines[7], "maintenance lock: unknown (system database unreadable)");
-  EXPECT_EQ(lines[12], "  9:00:00,x");
+  EXPECT_EQ(lines[14], "  9:00:00,x");
   EXPECT_THAT(errors, HasSubstr("qxstatus: the settings in " + hive + " cannot be read"));
   EXPECT_THAT(errors, HasSubstr("qxstatus: the lock table cannot be read: "));
   EXPECT_THAT(errors, ::testing::Not(HasSubstr("DbPassword")));
 
-  // No installation at all.
+}
+
+// A folder that holds no installation gets no report, only the reason.
+TEST_F(StatusReport, AFolderThatIsNoInstallationIsSaidSo) {
+  system.Close();
+  std::filesystem::remove(appDir + "/QXSYS.MDB");
+  EXPECT_TRUE(Report().empty());
+  EXPECT_EQ(status, status::kNoInstallation);
+  EXPECT_EQ(errors, "qxstatus: " + appDir + " is no installation (no tool's folder with QXSYS.MDB)\n");
   std::filesystem::remove_all(dir / "suite");
-  std::filesystem::remove(hive);
-  const auto none = Report();
-  EXPECT_EQ(status, status::kPartUnreadable);
-  EXPECT_THAT(errors, HasSubstr("qxstatus: no installation folder " + appDir));
-  EXPECT_EQ(none[1], "settings application: QX");
+  EXPECT_TRUE(Report().empty());
+  EXPECT_EQ(status, status::kNoInstallation);
 }
 
 }  // namespace
