@@ -84,35 +84,48 @@ std::string ScheduleValue(const std::string& appDir) {
   }
 }
 
-// Whether a live process other than the ones named carries mark=value in its environment.
-bool MarkedProcessRuns(const std::string& entry, const std::vector<pid_t>& except) {
+// Whether a process of the maintenance still runs: a live descendant of this
+// process (the programs of the maintenance that leave their parent come to
+// it) or a live process with the mark in its environment, except the ones
+// named. A descendant counts also while its environment cannot be read (in
+// the middle of an exec).
+bool MaintenanceProcessRuns(const std::string& entry, const std::vector<pid_t>& except) {
   DIR* proc = ::opendir("/proc");
   if (!proc) return false;
-  bool found = false;
+  struct Facts {
+    long pid, ppid;
+  };
+  std::vector<Facts> live;
   while (dirent* d = ::readdir(proc)) {
     char* end = nullptr;
     const long pid = std::strtol(d->d_name, &end, 10);
     if (pid <= 0 || *end) continue;
-    bool skip = false;
-    for (pid_t e : except) skip = skip || e == pid;
-    if (skip) continue;
-    const std::string base = std::string("/proc/") + d->d_name;
-    std::ifstream stat(base + "/stat");
+    std::ifstream stat(std::string("/proc/") + d->d_name + "/stat");
     std::string line;
     std::getline(stat, line);
     const std::size_t close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') continue;
-    std::ifstream env(base + "/environ", std::ios::binary);
-    std::string var;
-    while (std::getline(env, var, '\0'))
-      if (var == entry) {
-        found = true;
-        break;
-      }
-    if (found) break;
+    if (close == std::string::npos || close + 4 >= line.size() || line[close + 2] == 'Z') continue;
+    live.push_back({pid, std::strtol(line.c_str() + close + 4, nullptr, 10)});
   }
   ::closedir(proc);
-  return found;
+  const long self = ::getpid();
+  auto parentOf = [&](long pid) {
+    for (const Facts& f : live)
+      if (f.pid == pid) return f.ppid;
+    return 0L;
+  };
+  for (const Facts& f : live) {
+    bool skip = f.pid == self;
+    for (pid_t e : except) skip = skip || e == f.pid;
+    if (skip) continue;
+    long up = f.ppid;
+    for (int depth = 0; up > 1 && up != self && depth < 64; ++depth) up = parentOf(up);
+    if (up == self) return true;
+    std::ifstream env("/proc/" + std::to_string(f.pid) + "/environ", std::ios::binary);
+    for (std::string var; std::getline(env, var, '\0');)
+      if (var == entry) return true;
+  }
+  return false;
 }
 
 void Reap() {
@@ -290,8 +303,10 @@ int RunScheduledUnderPrivateDisplay(int argc, char** argv, const std::string& ap
     childStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
   }
   // The maintenance goes on in the programs the run started, and in the runs they start.
-  while (!stopSignal && MarkedProcessRuns(mark, {::getpid(), display.Pid()})) {
+  // Gone means gone twice, a moment apart: a hand-over passes through short steps.
+  for (int absent = 0; !stopSignal && absent < 2;) {
     Reap();
+    absent = MaintenanceProcessRuns(mark, {display.Pid()}) ? 0 : absent + 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   Reap();

@@ -2,6 +2,7 @@
 #include "db/session.h"
 #include "engine/data_level_check.h"
 #include "engine/detection.h"
+#include "engine/detection_observer.h"
 #include "engine/list_compare.h"
 #include "jet/file_lock.h"
 #include "log/exists.h"
@@ -44,15 +45,20 @@ bool Compare(HanCall& call, const std::string& folder, const std::string& patter
 
 void Standard(HanCall& call) {
   TraceLog(",[M000Han](標準)");
+  Tell([](DetectionObserver& o) { o.Kind("標準改訂"); });
   bool installedRow = false;
   const bool newer = Compare(call, kStandardFolder, kStandardArchive, installedRow);
   if (IsVqMaintenanceEdition(Run().EditionNo)) {
     call.modi = kind::kStandardRevision;
   } else if (newer) {
     long level = kDefaultLevel, year = kDefaultYear;
-    ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
+    const bool read = ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
     bool failed = false;
     const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
+    Tell([&](DetectionObserver& o) {
+      o.Marker(read, level, year);
+      o.LevelCheck(call.stdDbPath, needed, failed);
+    });
     // A check that failed before it could look at the tables says nothing
     // about the installed level: then nothing is recorded as installed.
     if (needed) {
@@ -60,8 +66,12 @@ void Standard(HanCall& call) {
       call.modi = kind::kStandardRevision;
     } else if (!failed) {
       if (installedRow) call.stdRecorded = true;
-      MainteHistoryPut(kStandardFolder, kStandardArchive);
-      ForgetInstalledRows();
+      if (DetectionReadOnly()) {
+        Tell([](DetectionObserver& o) { o.WouldRecord(kStandardFolder, kStandardArchive); });
+      } else {
+        MainteHistoryPut(kStandardFolder, kStandardArchive);
+        ForgetInstalledRows();
+      }
     } else {
       call.levelUnknown = true;
     }
@@ -93,6 +103,7 @@ bool UnitPriceIn(HanCall& call, const std::string& folder, std::initializer_list
 
 void UnitPrice(HanCall& call) {
   TraceLog(",[M000Han](単価改訂)");
+  Tell([](DetectionObserver& o) { o.Kind("単価改訂"); });
   for (int n = 0; n <= 99; ++n)
     if (UnitPriceIn(call, "基礎単価/" + TwoDigits(n) + "/", {"####年度基礎単価*.mdb", "####年度基礎単価*.lzh"})) return;
   for (int n = 0; n <= 99; ++n) {
@@ -118,13 +129,13 @@ void Found(HanCall& call, const std::string& folder, int slot, short kindBit,
 
 void DetectByList(HanCall& call) {
   const std::string listPath = call.ListPath();
-  const std::string installedPath = SuiteFolder() + call.installedListName;
+  const std::string installedPath = call.InstalledListPath();
   ForgetListRows();
 
   WaitForLockFile(listPath, 100, "91");
   Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));
   WaitForLockFile(installedPath, 1000, "92");
-  Db().Databases[92] = Db().Workspace.OpenDatabase(installedPath, false, false, ConnectText(Dpwd("W")));
+  Db().Databases[92] = Db().Workspace.OpenDatabase(installedPath, false, DetectionReadOnly(), ConnectText(Dpwd("W")));
   MainteListStartTime() = TheClock().Now();
 
   for (int i0 = 1; i0 <= 5; ++i0) {
@@ -133,14 +144,17 @@ void DetectByList(HanCall& call) {
       case 2: UnitPrice(call); break;
       case 3:
         TraceLog(",[M000Han](差分)");
+        Tell([](DetectionObserver& o) { o.Kind("差分更新"); });
         Found(call, "差分/", 0, kind::kDifferentialUpdate, {"####.lzh"});
         break;
       case 4:
         TraceLog(",[M000Han](システム)");
+        Tell([](DetectionObserver& o) { o.Kind("システム更新"); });
         Found(call, "qx/update/", 4, kind::kSystemUpdate, {"*"});
         break;
       case 5:
         TraceLog(",[M000Han](地区)");
+        Tell([](DetectionObserver& o) { o.Kind("地区ﾃﾞｰﾀ更新"); });
         Found(call, "地区/", 6, kind::kRegionDataUpdate, {"*.mdb", "*.lzh"});
         break;
       default: ReportUnexpectedSelect("qxdm000", 1, "m000han", "i0", std::to_string(i0)); break;

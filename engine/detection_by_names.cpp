@@ -6,6 +6,7 @@
 
 #include "engine/data_level_check.h"
 #include "engine/detection.h"
+#include "engine/detection_observer.h"
 #include "engine/name_pattern.h"
 #include "log/exists.h"
 #include "log/run_state.h"
@@ -72,9 +73,14 @@ void Standard(HanCall& call) {
       call.modi = kind::kStandardRevision;
     } else {
       long level = kDefaultLevel, year = kDefaultYear;
-      ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
+      const bool read = ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
       bool failed = false;
-      if (DataLevelCheck(call.stdDbPath, level, year, failed)) {
+      const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
+      Tell([&](DetectionObserver& o) {
+        o.Marker(read, level, year);
+        o.LevelCheck(call.stdDbPath, needed, failed);
+      });
+      if (needed) {
         call.kindFolder[1] = kStandardFolder;
         call.modi = kind::kStandardRevision;
       } else if (failed) {

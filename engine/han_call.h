@@ -19,14 +19,20 @@ struct HanCall {
   bool installerRun = false;  // the archive-library installer ran in this call
   std::string listName;           // the list database found in the data folder ("" without one)
   std::string installedListName;  // the installation's list in the suite folder
+  std::string installedListFolder;  // where it is read ("" for the suite folder)
   std::string stdDbPath;          // the installed standard database
   std::string errorMessage;       // the text the error trap puts before its own
   bool errorWithoutCause = false; // the trap is entered with no error pending
 
   std::string ListPath() const { return dataFolder + listName; }
+  std::string InstalledListPath() const;
 };
 
 // The suite folder: AppDir without its last four characters, with "/".
 std::string SuiteFolder();
+
+inline std::string HanCall::InstalledListPath() const {
+  return (installedListFolder.empty() ? SuiteFolder() : installedListFolder + "/") + installedListName;
+}
 
 }  // namespace qxd

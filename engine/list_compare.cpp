@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "db/session.h"
+#include "engine/detection_observer.h"
 #include "engine/name_pattern.h"
 #include "log/run_log.h"
 #include "log/text_file.h"
@@ -147,26 +148,46 @@ bool ListCompare(const std::string& folder, const std::string& pattern, const st
     if (!NamePatternMatch(pattern, row.name)) continue;
     RefuseHostileName(folder, row.name);
     const std::optional<long long> size = DataFileSize(s, folder, row.name);
-    if (!size) continue;
+    CompareNote note{folder, row.name, row.date, row.size, size, std::nullopt, ""};
+    const auto tell = [&](const char* verdict) {
+      note.verdict = verdict;
+      Tell([&](DetectionObserver& o) { o.Compared(note); });
+    };
+    if (!size) {
+      tell("not in the data folder: skipped");
+      continue;
+    }
     if (*size != row.size) {
       const std::string file = SlashPath(dataFolder + folder + row.name);
       s.mismatches.push_back({file, row.size, *size});
-      RunLog(0, "[M000Han]ファイルサイズ不一致:" + file + " リスト:" + std::to_string(row.size) + " 実際:" +
-                    std::to_string(*size));
+      if (!DetectionReadOnly())
+        RunLog(0, "[M000Han]ファイルサイズ不一致:" + file + " リスト:" + std::to_string(row.size) + " 実際:" +
+                      std::to_string(*size));
+      tell("size differs from the list: the comparison stops, nothing is new");
       return false;
     }
     installedRow = false;
     if (!s.installedLoaded) LoadInstalled(s);
     const auto found = s.installed.find(Key(folder, row.name));
-    if (found == s.installed.end()) return true;
-    installedRow = true;
-    const VbDate installed = found->second;
-    if (installed > TheClock().Now()) {
-      RunLog(0, "ファイル:" + folder + row.name + " バージョン:" + FormatGeneral(installed) +
-                    " [日付が今日よりも未来の日付になっていたら強制的にﾒﾝﾃﾅﾝｽ対象にする]");
+    if (found == s.installed.end()) {
+      tell("no installed row: new");
       return true;
     }
-    if (installed < row.date) return true;
+    installedRow = true;
+    const VbDate installed = found->second;
+    note.installedDate = installed;
+    if (installed > TheClock().Now()) {
+      if (!DetectionReadOnly())
+        RunLog(0, "ファイル:" + folder + row.name + " バージョン:" + FormatGeneral(installed) +
+                      " [日付が今日よりも未来の日付になっていたら強制的にﾒﾝﾃﾅﾝｽ対象にする]");
+      tell("installed date in the future: new");
+      return true;
+    }
+    if (installed < row.date) {
+      tell("list date after the installed date: new");
+      return true;
+    }
+    tell("installed date not before the list date: current");
   }
   return false;
 }

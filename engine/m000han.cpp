@@ -3,6 +3,7 @@
 #include "db/installed_list.h"
 #include "db/session.h"
 #include "db/snull.h"
+#include "engine/detect_kinds.h"
 #include "engine/detection.h"
 #include "engine/engine_box.h"
 #include "engine/engine_state.h"
@@ -26,72 +27,13 @@ namespace {
 
 constexpr const char* kSupportLine = "当社サポート担当までご連絡頂き、このメッセージ内容をお知らせください。";
 
-std::string Six(long n) {
-  std::string s = std::to_string(n);
-  return std::string(s.size() < 6 ? 6 - s.size() : 0, '0') + s;
-}
-
-// The list database of the data folder: the customer's own, else the
-// edition's common one; "" when neither is there.
-std::string FindListName(const std::string& dataFolder) {
-  const std::string own = Six(Run().CustomerNo) + ".mdb";
-  if (FileExists(dataFolder + own)) return own;
-  const std::string common = IsVqMaintenanceEdition(Run().EditionNo) ? "zeph000000.mdb" : "000000.mdb";
-  return FileExists(dataFolder + common) ? common : std::string();
-}
-
-std::string InstalledListName() {
-  return (IsVqMaintenanceEdition(Run().EditionNo) ? "zeph" : "") + Six(Run().CustomerNo) + ".mdb";
-}
-
-// The path of the installed standard database: A011 of the S000 row "T114".
-std::string StandardDatabasePath() {
-  jet::Recordset& s000 = RecordsetAt(1);
-  s000.Seek(">=", {""});
-  while (!s000.NoMatch()) {
-    const std::string key = Snull(1, "A000").ToText();
-    const std::string path = Snull(1, "A011").ToText();
-    if (!path.empty() && key == "T114") return SlashPath(path);
-    s000.Seek(">", {key});
-  }
-  return {};
-}
-
-struct EntryFailed {};
-
 void Entry(HanCall& call, std::string& path) {
   Engine().ListPresent = false;
   RunLog(0, "[M000Han]");
   TraceLog(",[M000Han]  SAVE: Modw = 0");
   SaveSetting(Run().SettingsAppName, "mainte", "Modw", "0");
 
-  if (path.empty() || path.back() != '/') path += "/";
-  call.dataFolder = path;
-
-  call.listName = FindListName(call.dataFolder);
-  if (!call.listName.empty()) {
-    Engine().ListPresent = true;
-    TraceLog(",[M000Han](リスト)" + call.dataFolder + call.listName);
-    call.installedListName = InstalledListName();
-    if (!FileExists(SuiteFolder() + call.installedListName))
-      InstalledListCreate(call.ListPath(), SuiteFolder() + call.installedListName);
-  }
-
-  std::string msg;
-  if (OpenSystemDatabase(msg) != 0) {
-    TheDialogs().Beep();
-    call.errorMessage = "システム(QXSYS.MDB) ファイル が異常です。";
-    throw EntryFailed{};
-  }
-  call.stdDbPath = StandardDatabasePath();
-
-  if (Engine().ListPresent)
-    DetectByList(call);
-  else
-    DetectByNames(call);
-
-  if (GetSetting(Run().SettingsAppName, "mainte", "mainte.system", "") == "1")
-    call.modi = (call.modi & kind::kSystemUpdate) ? kind::kSystemUpdate : 0;
+  DetectKinds(call, path);
 
   const std::string modi = std::to_string(call.modi);
   const std::string decision = std::to_string(call.sourceKind * 100 + call.modi);
@@ -151,7 +93,7 @@ void M000Han(std::string& path, short sourceKind, short& result, std::string& re
   try {
     Entry(call, path);
     ProcessingChoice(call, path, result, ren);
-  } catch (const EntryFailed&) {
+  } catch (const DetectionFailed&) {
     Trap(call, 0, "", result);
   } catch (const RuntimeError& e) {
     Trap(call, e.Number(), e.Description(), result);

@@ -2,6 +2,7 @@
 // installer "unlha32.exe" of the data folder's "qx/update" runs once, and the
 // marker is read again; a second failure reaches the handler's error trap.
 #include "engine/detection.h"
+#include "engine/detection_observer.h"
 #include "log/exists.h"
 #include "log/run_log.h"
 #include "log/run_state.h"
@@ -39,6 +40,8 @@ bool ReadStandardMarker(HanCall& call, const std::string& archive, long& first, 
     return LzhMarkerGet(archive, first, second);
   } catch (const RuntimeError& e) {
     if (!IsArchiveLibraryMissing(e.Number(), e.Description()) || call.installerRun) throw;
+    // Nothing is installed while the detection is only watched.
+    if (DetectionReadOnly()) throw;
     TraceLog(",[M000Han] UNLHAチェックエラー:" + std::to_string(e.Number()) + " " + e.Description());
     const std::string installer = call.dataFolder + "qx/update/unlha32.exe";
     if (!FileExists(installer)) throw;

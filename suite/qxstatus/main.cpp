@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "suite/qxstatus/explain.h"
 #include "suite/qxstatus/report.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr const char* kHelp = R"help(qxstatus - the state of an installation's maintenance, for support
 
 usage: qxstatus [--lines N] APPDIR
+       qxstatus --explain FOLDER APPDIR
 
 APPDIR is the tool's folder of the installation (where qxd, QX.ini and
 QXSYS.MDB lie). Printed, one item a line:
@@ -30,8 +32,16 @@ QXSYS.MDB lie). Printed, one item a line:
 The settings application and the log folders follow QX.ini / QXsys.ini; the
 settings are read from the user hive ($QXD_USER_HIVE when set).
 
+With --explain, what a maintenance run would find in the data folder FOLDER:
+the tool's own detection runs read-only (no lock taken, nothing recorded, no
+setting or run-log line written) and prints each kind found or not with the
+reasons: the list rows compared with the installed rows (dates and sizes),
+the level marker of the standard archive and the level check, size
+mismatches and refused names.
+
 options:
   --lines N   the number of run-log lines (0 for none)
+  --explain FOLDER  explain the data folder instead of the report
   --help      this text
 
 Exit status: 0 everything read, 1 some part could not be read (named on
@@ -40,7 +50,7 @@ installation (no QXSYS.MDB in it; nothing is printed).
 )help";
 
 int Usage(const std::string& why) {
-  std::cerr << "qxstatus: " << why << "\nusage: qxstatus [--lines N] APPDIR (try --help)\n";
+  std::cerr << "qxstatus: " << why << "\nusage: qxstatus [--lines N] APPDIR, qxstatus --explain FOLDER APPDIR (try --help)\n";
   return qxd::status::kUsage;
 }
 
@@ -48,7 +58,8 @@ int Usage(const std::string& why) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  std::string appDir;
+  std::string appDir, explain;
+  bool explaining = false;
   long lines = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -61,6 +72,10 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       lines = std::strtol(argv[i], &end, 10);
       if (!*argv[i] || *end != '\0' || lines < 0) return Usage(std::string("not a number of lines: ") + argv[i]);
+    } else if (arg == "--explain") {
+      if (++i >= argc) return Usage("--explain needs a data folder");
+      explain = argv[i];
+      explaining = true;
     } else if (arg.rfind("--", 0) == 0) {
       return Usage("unknown option " + arg);
     } else if (!appDir.empty()) {
@@ -70,5 +85,6 @@ int main(int argc, char** argv) {
     }
   }
   if (appDir.empty()) return Usage("no installation folder given");
+  if (explaining) return qxd::status::ExplainFolder(appDir, explain, std::cout, std::cerr);
   return qxd::status::PrintStatus(appDir, static_cast<std::size_t>(lines), std::cout, std::cerr);
 }
