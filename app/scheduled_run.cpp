@@ -1,11 +1,17 @@
 #include "app/scheduled_run.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 #include "forms/command_text.h"
 #include "app/engine_calls.h"
 #include "app/run_modes.h"
+#include "app/scheduled_run_display.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
 #include "db/locks.h"
+#include "db/program_end.h"
 #include "engine/engine_state.h"
 #include "forms/m000f.h"
 #include "log/exists.h"
@@ -62,6 +68,39 @@ std::string Read(const std::string& key, bool& found) {
   Log(kModeTag + reason + " 終了(" + Now() + ")");
   WriteScheduleResult(code);
   EndStartUp(exit_code::kStopped);
+}
+
+// A scheduled run started on a display tells its end on stderr for a journal
+// reader (under a private display the process that owns it does).
+class ReportingExit : public ProgramExit {
+ public:
+  void Begin(const std::string& folderOfRun) {
+    folder = folderOfRun;
+    bool found = false;
+    before = Read(kSchedule, found);
+    if (!found) before = "\x01";
+    started = std::time(nullptr);
+  }
+  [[noreturn]] void Exit(int code) override {
+    bool found = false;
+    std::string after = Read(kSchedule, found);
+    if (!found) after = "\x01";
+    int status = code;
+    const std::string line = ScheduledOutcomeLine(folder, before, after, started, code, status, false);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    ProgramExit* next = previous;
+    ProgramExitPort().Use(previous);
+    next->Exit(code);
+    std::abort();  // an ending never returns
+  }
+  ProgramExit* previous = nullptr;
+  std::string folder, before;
+  std::time_t started = 0;
+};
+
+ReportingExit& TheReportingExit() {
+  static ReportingExit exit;
+  return exit;
 }
 
 Dialogs*& DialogsBeforeUnattended() {
@@ -187,6 +226,12 @@ void EnterUnattendedIfScheduled() {
   }
   if (!unattended) return;
   TheStartUp().unattended = true;
+  if (mode == -5 && !std::getenv(kPrivateDisplayMark) && &ProgramExitPort().Get() != &TheReportingExit()) {
+    ReportingExit& report = TheReportingExit();
+    report.previous = &ProgramExitPort().Get();
+    report.Begin(ReplaceAll(AfterFirstBlank(Run().CommandText), "\"", ""));
+    ProgramExitPort().Use(&report);
+  }
   static UnattendedDialogs dialogs([](const std::string& text) { Log("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):" + text); });
   if (TheDialogs().Unattended()) return;
   DialogsBeforeUnattended() = &TheDialogs();
@@ -194,6 +239,7 @@ void EnterUnattendedIfScheduled() {
 }
 
 void LeaveUnattended() {
+  if (&ProgramExitPort().Get() == &TheReportingExit()) ProgramExitPort().Use(TheReportingExit().previous);
   if (!TheDialogs().Unattended()) return;
   DialogsPort().Use(DialogsBeforeUnattended());
   DialogsBeforeUnattended() = nullptr;

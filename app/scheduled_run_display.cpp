@@ -249,7 +249,7 @@ bool WrittenSince(const std::string& value, std::time_t since) {
 }
 
 std::string ScheduledOutcomeLine(const std::string& folder, const std::string& before, const std::string& after,
-                                 std::time_t started, int childStatus, int& status) {
+                                 std::time_t started, int childStatus, int& status, bool wholeMaintenance) {
   const std::string head = "qxd: scheduled maintenance of " + folder + ": ";
   // The same value again is this run's too when its time is not before the start.
   if (after != kMissing && (after != before || WrittenSince(after, started))) {
@@ -262,6 +262,10 @@ std::string ScheduledOutcomeLine(const std::string& folder, const std::string& b
     status = childStatus;
     return head + "not done, no result recorded (exit status " + std::to_string(childStatus) +
            "; the run log tells why)";
+  }
+  if (!wholeMaintenance) {
+    status = 0;
+    return head + "handed on to the program that carries the maintenance on; its result follows in \"mainte.schedule\"";
   }
   status = 1;
   return head + "the maintenance ended without completing, no result recorded (the run log tells why)";
@@ -317,7 +321,7 @@ int RunScheduledUnderPrivateDisplay(int argc, char** argv, const std::string& ap
     return 128 + stopSignal;
   }
   int status = 1;
-  const std::string line = ScheduledOutcomeLine(folder, before, ScheduleValue(appDir), started, childStatus, status);
+  const std::string line = ScheduledOutcomeLine(folder, before, ScheduleValue(appDir), started, childStatus, status, true);
   std::fprintf(stderr, "%s\n", line.c_str());
   return status;
 }

@@ -33,8 +33,10 @@ int RunScheduledUnderPrivateDisplay(int argc, char** argv, const std::string& ap
 // started: the time of the start) with its meaning, or what happened when
 // none was written. The status it should end with goes to status: 0 for
 // codes 0 and 4, else 1 (or the run's own status when it wrote nothing).
+// Without wholeMaintenance the line is the first run's alone, which may have
+// handed the maintenance on (status 0 with nothing written).
 std::string ScheduledOutcomeLine(const std::string& folder, const std::string& before, const std::string& after,
-                                 std::time_t started, int childStatus, int& status);
+                                 std::time_t started, int childStatus, int& status, bool wholeMaintenance);
 
 // Whether value ("code;date time") was written at or after since.
 bool WrittenSince(const std::string& value, std::time_t since);

@@ -295,6 +295,30 @@ TEST_F(ScheduledRunTest, AnUnattendedRunShowsNoBoxAndLeavesTheFlagAtZero) {
   EXPECT_TRUE(RunLogHas("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):この画面サイズでは起動できません。 サポートに連絡してください。"));
 }
 
+// The end of a scheduled run is one stderr line for a journal reader.
+TEST_F(ScheduledRunTest, TheEndIsOneLineOnStderr) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    const char* line;
+  } cases[] = {
+      {"lock held", [this] { TakeLockAs(appDir, "Maintenance", "Download"); },
+       ": result 2 (the maintenance lock was not obtained (data download in progress, or another holder); nothing was done)"},
+      {"not allowed", [this] { SetMachine("ﾒﾝﾃﾅﾝｽ実行", "0"); }, ": not done, no result recorded (exit status 1;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AllowScheduledRuns();
+    c.setUp();
+    const std::string data = Data();
+    ::testing::internal::CaptureStderr();
+    RunMain("-5 " + data);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("qxd: scheduled maintenance of " + data + c.line), std::string::npos) << err;
+    NextCase();
+  }
+}
+
 // A continuation of a scheduled maintenance whose next program does not start ends it.
 TEST_F(ScheduledRunTest, AnUnattendedContinuationThatHandsNothingOnEndsStopped) {
   TakeLockAs(appDir, "Maintenance", "Maintenance");

@@ -77,6 +77,10 @@ TEST_F(WholeRun, TheSchedulerRunsOneKindAndLeavesCodeZero) {
   EXPECT_NE(log.find("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]M000F 非表示のまま進む"), std::string::npos) << log;
   EXPECT_NE(log.find("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):Tallyraのメンテナンスは正常に完了しました。"), std::string::npos) << log;
   EXPECT_EQ(LockState(), "free");
+  // On a display the first run tells its own end: it handed the maintenance on.
+  const std::string output = ReadFile(dir / "programs-output.log");
+  EXPECT_NE(output.find("qxd: scheduled maintenance of " + cdDir + ": handed on to the program"), std::string::npos)
+      << output;
   // The start form stayed hidden for the whole run.
   EXPECT_EQ(DialogLog().find("\tbox\t"), std::string::npos) << DialogLog();
 }

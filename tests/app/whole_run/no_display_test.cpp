@@ -34,8 +34,18 @@ TEST_F(WholeRun, AScheduledRunWithoutADisplayCompletesEveryKindUnderADisplayOfIt
   ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
   ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
 
+  // What the explanation says the run will find.
+  const int explained = WaitExit(StartProgram(QXD_BIN_DIR "/qxstatus", {"--explain", cdDir, appDir}), 60);
+  EXPECT_EQ(explained, 0);
+  const std::string explanation = ReadFile(dir / "programs-output.log");
+  const std::size_t word = explanation.find("detection word: ");
+  ASSERT_NE(word, std::string::npos) << explanation;
+  const std::string detected = explanation.substr(word + 16, explanation.find('\n', word) - word - 16);
+
   EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 300), 0) << RunLog();
   ASSERT_TRUE(WaitAllEnded());
+  EXPECT_NE(RunLog().find("[M000Han]判定：" + detected + "\r\n"), std::string::npos) << detected << RunLog();
+  EXPECT_EQ(detected, "47");
   const std::string cd = cdDir + "/";
   EXPECT_EQ(ReadFile(appDir + "/qxs_applied.log"), "1\t" + cd + "\n2\t" + cd + "\n0\t" + cd + "\n6\t" + cd + "\n");
   EXPECT_EQ(StartLog("qxu"), std::vector<std::string>{"r " + appDir});
