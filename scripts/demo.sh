@@ -129,12 +129,8 @@ if [ "${QXD_DEMO_MODE}" = shown ]; then
 else
   echo "== 1. as the scheduler starts it: qxd -5 $work/cd1"
   # Nobody is at a scheduled run's detail settings: the stand-in closes its window as OK would.
+  # Nobody answers a scheduled run: its completion is written to the run log and ends the run.
   QXS_AUTOCLOSE_MS=1500 "$app/qxd" -5 "$work/cd1" &
-  done_window=$(wait_window 'メンテナンスの完了') || status=1
-  if [ -n "${done_window:-}" ]; then
-    shot 1-scheduled-completion
-    press "$done_window" Return
-  fi
   wait_ended || status=1
   outcome
   completed || { echo "   the scheduled maintenance did not complete"; status=1; }
