@@ -10,6 +10,8 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils xdg-utils
+  # a private session bus for the test of the desktop notifications
+  dbus-daemon
   # systemd-analyze and systemd-escape check the timer units (no running systemd needed)
   systemd
   python3-pyftpdlib curl

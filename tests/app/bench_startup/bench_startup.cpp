@@ -206,18 +206,19 @@ int main(int argc, char** argv) {
   long peak = 0;
   const auto start = Clock::now();
   const pid_t first = Start(qxd, {"-5", cd.dir});
+  // A scheduled run shows no completion dialog: it has completed when the
+  // detail-settings stand-in applied its kind and every process has ended.
   bool completed = false;
+  const std::string applied = install.sysDir + "/qxs_applied.log";
   while (Clock::now() - start < std::chrono::seconds(120)) {
     const std::vector<pid_t> running = ProcessesUnder(install.sysDir + "/");
     for (pid_t pid : running) peak = std::max(peak, PeakKb(pid));
     waitpid(first, nullptr, WNOHANG);
-    for (pid_t pid : running)
-      if (MappedWindowOf(c, root, pid, "メンテナンスの完了")) {
-        completed = true;
-        kill(pid, SIGTERM);
-      }
-    if (completed && running.empty()) break;
-    if (!completed && running.empty() && Clock::now() - start > std::chrono::seconds(5)) break;
+    if (running.empty() && Clock::now() - start > std::chrono::seconds(1)) {
+      std::error_code ec;
+      completed = fs::file_size(applied, ec) > 0 && !ec;
+      break;
+    }
     usleep(5000);
   }
   struct rusage usage {};

@@ -194,10 +194,7 @@ TEST_F(WholeRun, TheMissingArchiveLibraryIsInstalledOnceFromTheCd) {
   MakeInstallation(0, sample::kStandard, /*withPlugin=*/false);
   SetMachineValues();
   StartQxd({"-5", cdDir});
-  const unsigned long done = WaitWindow("メンテナンスの完了", 240);
-  ASSERT_NE(done, 0u) << RunLog() << DialogLog();
-  Key(done, "Return");
-  ASSERT_TRUE(WaitAllEnded());
+  ASSERT_TRUE(WaitAllEnded(240)) << RunLog() << DialogLog();
   EXPECT_EQ(StartLog("unlha").size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(appDir + "/unlha32.so"));
   EXPECT_EQ(StartLog("qxs"), (std::vector<std::string>{"c1 " + cdDir + "/", "r1 " + cdDir + "/"}));

@@ -3,7 +3,11 @@
 // maintenance across the restarts, ends when the maintenance ends, leaves no
 // Xvfb behind and tells the result on stderr; the next scheduled start runs.
 // Any other start without a display says why and ends with status 1.
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/text.h"
 #include "tests/app/whole_run/whole_run_fixture.h"
@@ -76,6 +80,39 @@ TEST_F(WholeRun, AScheduledRunWithoutADisplayCompletesEveryKindUnderADisplayOfIt
   }
   EXPECT_NE(ReadFile(dir / "programs-output.log").find("qxd: no display"), std::string::npos);
   EXPECT_EQ(LockState(), "free");
+}
+
+// Stopped in the middle of its detail settings (a service stop, a kill), the
+// run takes its display with it.
+TEST_F(WholeRun, AStoppedScheduledRunLeavesNoPrivateDisplay) {
+  MakeInstallation(0, sample::kDifferential);
+  SetMachineValues();
+  const std::string runtime = dir / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
+  ScopedEnv noDisplay("DISPLAY", nullptr);
+  ScopedEnv slowDetailSettings("QXS_AUTOCLOSE_MS", "60000");
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    const pid_t pid = StartQxd({"-5", cdDir});
+    for (int i = 0; i < 400 && StartLog("qxs").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(StartLog("qxs").empty()) << RunLog();
+    EXPECT_EQ(PrivateDisplaysUnder(runtime), 1);
+    kill(pid, signal);
+    const int status = WaitExit(pid, 30);
+    for (int i = 0; i < 100 && PrivateDisplaysUnder(runtime) > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(PrivateDisplaysUnder(runtime), 0);
+    if (signal == SIGTERM) {
+      EXPECT_EQ(status, 128 + SIGTERM);
+      EXPECT_TRUE(std::filesystem::is_empty(runtime));
+    }
+    KillAll();
+    ReleaseLock("Maintenance", "Maintenance");
+    for (const auto& e : std::filesystem::directory_iterator(runtime)) std::filesystem::remove_all(e.path());
+    std::filesystem::remove(dir / "start-qxs.log");
+  }
 }
 
 }  // namespace
