@@ -68,7 +68,8 @@ TEST_F(WholeRunFaults, KilledAtRandomMomentsFiftyTimes) {
   next.diffNumbers = {"0501"};
   sample::WriteSampleCd(next);
   SaveUserSetting("mainte", "mainte.schedule", "");
-  StartQxd({"-5", next.dir});
+  // The first process is waited for first: right after the fork it is not yet the installation's.
+  EXPECT_EQ(WaitExit(StartQxd({"-5", next.dir}), 240), 0) << RunLog();
   ASSERT_TRUE(WaitAllEnded(240)) << RunLog();
   EXPECT_EQ(Setting("mainte", "mainte.schedule").substr(0, 2), "0;");
   EXPECT_EQ(LockState(), "free");

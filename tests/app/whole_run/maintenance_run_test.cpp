@@ -66,7 +66,8 @@ TEST_F(WholeRun, TheSchedulerRunsOneKindAndLeavesCodeZero) {
   MakeInstallation(0, sample::kDifferential);
   SetMachineValues();
   // Nobody answers a scheduled run: its completion ends the last process without a dialog.
-  StartQxd({"-5", cdDir});
+  // (The first process is waited for first: right after the fork it is not yet the installation's.)
+  EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 240), 0) << RunLog();
   ASSERT_TRUE(WaitAllEnded(240)) << RunLog();
 
   EXPECT_EQ(StartLog("qxs"), (std::vector<std::string>{"c0 " + cdDir + "/", "r0 " + cdDir + "/"}));
@@ -193,7 +194,7 @@ TEST_F(WholeRun, ARelaunchAfterAFailedStartWaitsAndCarriesTheMaintenanceOn) {
 TEST_F(WholeRun, TheMissingArchiveLibraryIsInstalledOnceFromTheCd) {
   MakeInstallation(0, sample::kStandard, /*withPlugin=*/false);
   SetMachineValues();
-  StartQxd({"-5", cdDir});
+  EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 240), 0) << RunLog();
   ASSERT_TRUE(WaitAllEnded(240)) << RunLog() << DialogLog();
   EXPECT_EQ(StartLog("unlha").size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(appDir + "/unlha32.so"));
