@@ -3,6 +3,7 @@
 #include "db/session.h"
 #include "db/snull.h"
 #include "jet/jet.h"
+#include "engine/detection_observer.h"
 #include "engine/engine_box.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -48,6 +49,7 @@ bool DataLevelCheck(const std::string& dbPath, long level, long year, bool& fail
     jet::Recordset& data = OpenTableInSlot(0, 0, "data", "Key00");
     data.Seek("=", {"基本_標準"});
     const long installedLevel = data.NoMatch() ? 0 : static_cast<long>(Snull(0, "I000").ToLong());
+    Tell([&](DetectionObserver& o) { o.Note("installed standard level " + std::to_string(installedLevel)); });
     if (level >= installedLevel) {
       needed = true;
       examining = true;
@@ -57,6 +59,7 @@ bool DataLevelCheck(const std::string& dbPath, long level, long year, bool& fail
         if (head == "Data" || head == "Lock") continue;
         long tableYear = 0;
         if (YearOf(Description(table), tableYear) && tableYear >= year) {
+          Tell([&](DetectionObserver& o) { o.Note("table " + table.Name() + " holds the year " + std::to_string(tableYear)); });
           needed = false;
           break;
         }

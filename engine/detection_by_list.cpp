@@ -53,12 +53,10 @@ void Standard(HanCall& call) {
   } else if (newer) {
     long level = kDefaultLevel, year = kDefaultYear;
     const bool read = ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
+    Tell([&](DetectionObserver& o) { o.Marker(read, level, year); });
     bool failed = false;
     const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
-    Tell([&](DetectionObserver& o) {
-      o.Marker(read, level, year);
-      o.LevelCheck(call.stdDbPath, needed, failed);
-    });
+    Tell([&](DetectionObserver& o) { o.LevelCheck(call.stdDbPath, needed, failed); });
     // A check that failed before it could look at the tables says nothing
     // about the installed level: then nothing is recorded as installed.
     if (needed) {

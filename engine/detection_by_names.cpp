@@ -74,12 +74,10 @@ void Standard(HanCall& call) {
     } else {
       long level = kDefaultLevel, year = kDefaultYear;
       const bool read = ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
+      Tell([&](DetectionObserver& o) { o.Marker(read, level, year); });
       bool failed = false;
       const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
-      Tell([&](DetectionObserver& o) {
-        o.Marker(read, level, year);
-        o.LevelCheck(call.stdDbPath, needed, failed);
-      });
+      Tell([&](DetectionObserver& o) { o.LevelCheck(call.stdDbPath, needed, failed); });
       if (needed) {
         call.kindFolder[1] = kStandardFolder;
         call.modi = kind::kStandardRevision;

@@ -45,7 +45,10 @@ class TellingDialogs : public QuietDialogs {
 class Printer : public DetectionObserver {
  public:
   explicit Printer(std::ostream& out) : out_(out) {}
-  void Kind(const std::string& name) override { out_ << name << ":\n"; }
+  void Kind(const std::string& name) override {
+    out_ << name << ":\n";
+    inKind_ = true;
+  }
   void Compared(const CompareNote& n) override {
     out_ << "  " << n.folder << n.name << ": list " << Date(n.listDate) << ", " << n.listedSize << " bytes";
     if (n.actualSize) out_ << ", in the folder " << *n.actualSize << " bytes";
@@ -68,10 +71,11 @@ class Printer : public DetectionObserver {
   void WouldRecord(const std::string& folder, const std::string& pattern) override {
     out_ << "  the run records the list entries of " << folder << pattern << " as installed (not done here)\n";
   }
-  void Note(const std::string& text) override { out_ << "note: " << text << "\n"; }
+  void Note(const std::string& text) override { out_ << (inKind_ ? "  " : "note: ") << text << "\n"; }
 
  private:
   std::ostream& out_;
+  bool inKind_ = false;
 };
 
 // The kinds of the detection word in the order of the selection form, with their slot.
