@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -39,7 +40,17 @@ bool IsFolder(const std::string& path) {
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string WithRealFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  char real[PATH_MAX];
+  if (!realpath(folder.c_str(), real)) return path;
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string base = real;
+  return base == "/" ? "/" + name : base + "/" + name;
 }
 
 void RaiseNotFound(const std::string& resolved, const std::string& shownName) {
