@@ -62,9 +62,15 @@ constexpr mode_t kInstallationFileMode = 0660;
 // its last user removed meanwhile is made again.
 void OpenLdb(FileHold::Entry& e, const std::string& userName) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    // Never through a link, never blocking on a FIFO of the name.
-    const int fd = open(e.ldbPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                        kInstallationFileMode);
+    // Never through a link, never blocking on a FIFO of the name. An existing
+    // file is opened without O_CREAT: a sticky folder may refuse O_CREAT on
+    // another member's file (fs.protected_regular).
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = open(e.ldbPath.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(e.ldbPath.c_str(), kFlags | O_CREAT | O_EXCL, kInstallationFileMode);
+      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile by another process
+    }
     if (fd < 0) return;  // a read-only folder: no lock file, as on a CD
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_SH) != 0) {
