@@ -36,9 +36,10 @@ inline constexpr unsigned kLogFileMode = 0660;
 // Gives the open log file fd kLogFileMode when this user owns it.
 void KeepLogMode(int fd);
 
-// text as one line of a log: a line end (CR LF, CR or LF) becomes a blank and
-// every other control character (C0, DEL) a "?", so text from outside (a
-// command text, a folder name, a server reply) can never start a line of its own.
+// text as one line of a log: a line end (CR LF, CR, LF, U+2028, U+2029)
+// becomes a blank and every other control character (C0, DEL, C1) a "?", so
+// text from outside (a command text, a folder name, a server reply) can never
+// start a line of its own.
 std::string OneLogLine(std::string_view text);
 
 // Writes all bytes to the descriptor; false when the file takes no more (a full disk).

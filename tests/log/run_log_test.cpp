@@ -43,8 +43,9 @@ TEST_F(RunLogTest, OneEventIsOneLineInAFileOthersCannotRead) {
   RunLog(0, "[QXD起動]7\r\n9:99:99,[M000Next]forged");
   ::umask(before);
   RunLog(0, "a\rb\nc\td\x1b[2Je\x7f\r\n");
-  EXPECT_EQ(File("QXD6.log"),
-            ToCp932("9:05:03,[QXD起動]7 9:99:99,[M000Next]forged\r\n9:05:03,a b c?d?[2Je? \r\n"));
+  RunLog(0, "f\u2028g\u2029h\u0085i\u009bj");
+  EXPECT_EQ(File("QXD6.log"), ToCp932("9:05:03,[QXD起動]7 9:99:99,[M000Next]forged\r\n9:05:03,a b c?d?[2Je? \r\n"
+                                      "9:05:03,f g h?i?j\r\n"));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "log/QXD6.log").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0660u);
