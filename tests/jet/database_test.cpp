@@ -248,6 +248,13 @@ TEST_F(DatabaseTest, LinksAtTheNameOfADatabaseOrItsLockFileAreNeverFollowed) {
   ws.OpenDatabase(dir / "L.mdb").Close();
   EXPECT_EQ(ReadFile(outside / "victim"), "keep");
 
+  // Nor is the workgroup file (the password hashes) taken through a link.
+  jet::Workgroup::Create(outside / "QXSYS.MDW", MadeUpPassword());
+  fs::create_symlink(outside / "QXSYS.MDW", dir / "QXSYS.MDW");
+  jet::DBEngine().SetSystemDB(dir / "QXSYS.MDW");
+  EXPECT_EQ(ErrorOf([&] { jet::DBEngine().CreateWorkspace("USER", "Admin", ""); }), 3028);
+  jet::DBEngine().SetSystemDB("");
+
   // A link on the way to the folder is the administrator's layout and is followed.
   fs::create_symlink(dir.Path(), outside / "linked");
   auto db = ws.OpenDatabase(outside / "linked/L.mdb");
