@@ -17,11 +17,13 @@ namespace {
 bool WriteAndSync(int fd, const std::string& bytes) { return WriteAll(fd, bytes) && ::fsync(fd) == 0; }
 
 // The file of another user in a sticky folder: only its contents can change.
+// A file with a second name may be a hard link to a file elsewhere.
 bool RewriteInPlace(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0 && WriteAndSync(fd, bytes);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && ::ftruncate(fd, 0) == 0 &&
+            WriteAndSync(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   return ok;
 }

@@ -46,6 +46,7 @@ TEST(FilesWrite, AnotherUsersFileInAStickyFolderIsRewrittenInPlaceButNeverThroug
   ::chmod((dir / "victim").c_str(), 0666);
   fs::create_symlink(dir / "victim", folder + "/Us1.csv");
   ::lchown((folder + "/Us1.csv").c_str(), kOwner, kOwner);
+  fs::create_hard_link(dir / "victim", folder + "/Us2.csv");
 
   EXPECT_TRUE(WriteAsOtherUser(folder, "MainteInfo.txt", "new"));
   EXPECT_EQ(ReadFile(folder + "/MainteInfo.txt"), "new");
@@ -53,12 +54,14 @@ TEST(FilesWrite, AnotherUsersFileInAStickyFolderIsRewrittenInPlaceButNeverThroug
   ASSERT_EQ(::lstat((folder + "/MainteInfo.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kOwner);
 
+  // Neither a link nor a second name of a file elsewhere is written through.
   EXPECT_FALSE(WriteAsOtherUser(folder, "Us1.csv", "report"));
+  EXPECT_FALSE(WriteAsOtherUser(folder, "Us2.csv", "report"));
   EXPECT_EQ(ReadFile(dir / "victim"), "keep");
-  // Neither write left its temporary file.
+  // No write left its temporary file.
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
-  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(entries, 3u);
 }
 
 }  // namespace
