@@ -37,7 +37,9 @@ int DeleteOrEmpty(sqlite3_vfs*, const char* path, int syncFolder) {
   const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return rc;
   struct stat st {};
-  const bool emptied = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0 && fsync(fd) == 0;
+  // A file with a second name may be a hard link to a file elsewhere: left alone.
+  const bool emptied =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && ftruncate(fd, 0) == 0 && fsync(fd) == 0;
   close(fd);
   return emptied ? SQLITE_OK : rc;
 }
