@@ -7,7 +7,7 @@
 #include "log/trace_log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "sys/files_write.h"
+#include "sys/files_safe.h"
 
 namespace qxd {
 

@@ -23,7 +23,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "settings/registry.h"
-#include "sys/files_write.h"
+#include "sys/files_safe.h"
 
 namespace qxd {
 

@@ -1,6 +1,7 @@
-// Files the tool writes into the installation's folders, which every member of
-// the installation's group may write to: nothing is ever written through a
-// link or a FIFO planted there, and a file is replaced whole or not at all.
+// Files in folders that others may write to: the installation's folders (every
+// member of its group writes there), where nothing is ever written through a
+// link or a FIFO planted there and a file is replaced whole or not at all, and
+// the data folder, whose links must not hand out files from elsewhere.
 #pragma once
 
 #include <sys/types.h>

@@ -1,7 +1,7 @@
 // Replacing a file in a sticky, group-writable folder, as another member of
 // the group does it: the other user's file is rewritten in place, a link of
 // theirs is never written through. Needs root to act as two users.
-#include "sys/files_write.h"
+#include "sys/files_safe.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,7 +32,7 @@ bool WriteAsOtherUser(const std::string& folder, const std::string& name, const 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(FilesWrite, AnotherUsersFileInAStickyFolderIsRewrittenInPlaceButNeverThroughALink) {
+TEST(FilesSafe, AnotherUsersFileInAStickyFolderIsRewrittenInPlaceButNeverThroughALink) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   TempDir dir;
   fs::permissions(dir.Path(), fs::perms(0755));

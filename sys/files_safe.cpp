@@ -1,4 +1,4 @@
-#include "sys/files_write.h"
+#include "sys/files_safe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
