@@ -28,7 +28,7 @@ contents=$(dpkg-deb --contents build/plain/qxd_*.deb)
 for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" "x root/root .* ./usr/bin/qxstatus$" \
              "^-rw-r--r-- .* ./usr/lib/systemd/user/qxd-maintenance@.service$" \
              "^-rw-r--r-- .* ./usr/lib/systemd/user/qxd-maintenance@.timer$" \
-             "^drwxrws--- root/root .* ./usr/lib/tallyra/$" "^drwxrws--- root/root .* ./usr/lib/tallyra/sys/$" \
+             "^drwxrws--T root/root .* ./usr/lib/tallyra/$" "^drwxrws--T root/root .* ./usr/lib/tallyra/sys/$" \
              "x root/root .* ./usr/lib/tallyra/sys/qxd$" \
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/unlha32.so$" "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Wait.avi$" \
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Filecopy.avi$"; do
