@@ -14,7 +14,9 @@ std::string QxdUsage() {
          "  -2 FOLDER          automatic start on the data folder (also -4)\n"
          "  -3 [r]KIND FOLDER  start the detail-settings program again after it failed\n"
          "  -5 FOLDER          start by the scheduler: no window, the result is left in\n"
-         "                     the setting mainte.schedule (FOLDER may be in double quotes)\n"
+         "                     the setting mainte.schedule (FOLDER may be in double quotes);\n"
+         "                     no box waits, and without a display the whole maintenance\n"
+         "                     runs under a private Xvfb; its end is one line on stderr\n"
          "  StartMenuHide -2 FOLDER\n"
          "                     start by the companion product (editions 15 and 18): the\n"
          "                     start form stays hidden\n"
@@ -22,7 +24,7 @@ std::string QxdUsage() {
          "\n"
          "Exit status: 0 the run ended after its work or found nothing to do; 1 it\n"
          "stopped without doing it (another copy, the lock, a refused scheduled start,\n"
-         "an error); 2 wrong arguments.\n";
+         "an error, no display); 2 wrong arguments.\n";
 }
 
 ArgumentsVerdict CheckQxdArguments(const std::vector<std::string>& args) {
