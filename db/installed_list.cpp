@@ -206,7 +206,6 @@ void InstalledListCreate(const std::string& listPath, const std::string& newPath
 }
 
 bool InstalledListComplete(const std::string& path) {
-  LdbWait(path);
   jet::Database db = Db().Workspace.OpenDatabase(path, false, true, ConnectText(Dpwd("W")));
   bool complete = true;
   for (const char* table : kInstalledListTables) {
