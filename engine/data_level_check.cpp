@@ -3,9 +3,12 @@
 #include "db/session.h"
 #include "db/snull.h"
 #include "jet/jet.h"
+#include "engine/detection.h"
 #include "engine/detection_observer.h"
 #include "engine/engine_box.h"
+#include "engine/maintenance_kind.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "sys/files.h"
 
@@ -73,6 +76,18 @@ bool DataLevelCheck(const std::string& dbPath, long level, long year, bool& fail
   }
   ReleaseRecordset(0);
   ReleaseDatabase(0);
+  return needed;
+}
+
+bool StandardRevisionNeeded(HanCall& call, bool& failed) {
+  const std::string archive = call.dataFolder + kStandardFolder + kStandardArchive;
+  long level = kDefaultLevel, year = kDefaultYear;
+  const ArchiveMarker marker = ReadStandardMarker(call, archive, level, year);
+  Tell([&](DetectionObserver& o) { o.Marker(marker == ArchiveMarker::kFound, level, year); });
+  const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
+  Tell([&](DetectionObserver& o) { o.LevelCheck(call.stdDbPath, needed, failed); });
+  if (marker == ArchiveMarker::kUnreadable && !needed && !failed)
+    throw RuntimeError(err::kDeviceIo, "書庫ファイルが壊れているか途中で切れているため読めません。(" + ResolvePath(archive) + ")");
   return needed;
 }
 

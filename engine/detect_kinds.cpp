@@ -7,6 +7,7 @@
 #include "engine/detection_observer.h"
 #include "engine/engine_state.h"
 #include "log/exists.h"
+#include "log/run_log.h"
 #include "log/run_state.h"
 #include "log/trace_log.h"
 #include "platform/dialogs.h"
@@ -58,15 +59,24 @@ void DetectKinds(HanCall& call, std::string& path, const std::string& scratchFol
     Engine().ListPresent = true;
     TraceLog(",[M000Han](リスト)" + call.dataFolder + call.listName);
     call.installedListName = InstalledListName();
-    if (!FileExists(SuiteFolder() + call.installedListName)) {
+    const std::string installed = SuiteFolder() + call.installedListName;
+    const bool missing = !FileExists(installed);
+    // Left half-made by an earlier version: every later run would fail on its missing tables.
+    const bool incomplete = !missing && !InstalledListComplete(installed);
+    if (missing || incomplete) {
       if (DetectionReadOnly()) {
         Tell([&](DetectionObserver& o) {
-          o.Note("the installation has no list " + call.installedListName +
+          o.Note("the installation's list " + call.installedListName + (missing ? " is missing" : " lacks tables") +
                  ": the run makes it from the folder's list first (here a scratch copy is made)");
         });
         call.installedListFolder = scratchFolder;
+        InstalledListCreate(call.ListPath(), call.InstalledListPath());
+      } else if (missing) {
+        InstalledListCreate(call.ListPath(), installed);
+      } else {
+        RunLog(0, "[M000Han]" + call.installedListName + " にテーブルが揃っていないため作り直します");
+        InstalledListCreate(call.ListPath(), installed, true);
       }
-      InstalledListCreate(call.ListPath(), call.InstalledListPath());
     }
   }
 

@@ -6,7 +6,6 @@
 
 #include "engine/data_level_check.h"
 #include "engine/detection.h"
-#include "engine/detection_observer.h"
 #include "engine/name_pattern.h"
 #include "log/exists.h"
 #include "log/run_state.h"
@@ -72,13 +71,8 @@ void Standard(HanCall& call) {
     if (IsVqMaintenanceEdition(Run().EditionNo)) {
       call.modi = kind::kStandardRevision;
     } else {
-      long level = kDefaultLevel, year = kDefaultYear;
-      const bool read = ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
-      Tell([&](DetectionObserver& o) { o.Marker(read, level, year); });
       bool failed = false;
-      const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
-      Tell([&](DetectionObserver& o) { o.LevelCheck(call.stdDbPath, needed, failed); });
-      if (needed) {
+      if (StandardRevisionNeeded(call, failed)) {
         call.kindFolder[1] = kStandardFolder;
         call.modi = kind::kStandardRevision;
       } else if (failed) {
