@@ -301,10 +301,16 @@ int RunScheduledUnderPrivateDisplay(int argc, char** argv, const std::string& ap
   }
   int childStatus = 1;
   if (child > 0) {
-    int raw = 0;
-    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR && !stopSignal) {
+    // Any child is collected meanwhile: programs the run started come to this process when they end.
+    for (;;) {
+      int raw = 0;
+      const pid_t ended = ::waitpid(-1, &raw, 0);
+      if (ended == child) {
+        childStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+        break;
+      }
+      if (ended < 0 && (errno != EINTR || stopSignal)) break;
     }
-    childStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
   }
   // The maintenance goes on in the programs the run started, and in the runs they start.
   // Gone means gone twice, a moment apart: a hand-over passes through short steps.
