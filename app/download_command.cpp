@@ -1,5 +1,6 @@
 #include "app/download_command.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "app/download_host.h"
@@ -14,9 +15,7 @@
 #include "net/m001down.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
-#include "settings/config_files.h"
 #include "settings/registry.h"
-#include "settings/secrets.h"
 #include "settings/secrets_file.h"
 
 namespace qxd {
@@ -62,7 +61,10 @@ int Download(const DownloadOptions& options, DownloadConsole& console, const std
     return download_exit::kFailed;
   }
 
-  if (interrupted()) return download_exit::kFailed;
+  if (interrupted()) {
+    console.Warn("qxd-download: interrupted");
+    return download_exit::kFailed;
+  }
   const DownloadLockAttempt lock = TakeDownloadLock();
   switch (lock.outcome) {
     case DownloadLockAttempt::Taken: break;
@@ -229,6 +231,9 @@ int RunDownloadCommand(const std::string& appDir, const DownloadOptions& options
       code = Download(options, console, interrupted);
     } catch (const RuntimeError& e) {
       console.Warn("qxd-download: " + std::to_string(e.Number()) + " " + e.Description());
+      code = download_exit::kFailed;
+    } catch (const std::exception& e) {
+      console.Warn(std::string("qxd-download: ") + e.what());
       code = download_exit::kFailed;
     }
   }
