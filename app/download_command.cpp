@@ -1,5 +1,7 @@
 #include "app/download_command.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <filesystem>
 
@@ -15,6 +17,7 @@
 #include "net/m001down.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/processes.h"
 #include "settings/registry.h"
 #include "settings/secrets_file.h"
 
@@ -32,6 +35,30 @@ std::string DownloadFolder(const std::string& given) {
   std::string folder = (ec ? std::filesystem::path(given) : p).lexically_normal().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
+}
+
+// Whether another qxd-download of this installation runs (false when the processes cannot be listed).
+bool AnotherDownloadRuns() {
+  std::vector<ProcessInfo> all;
+  if (!TheProcesses().List(all)) return false;
+  std::error_code ec;
+  // The command of this installation as the kernel names its executable (a link resolved).
+  const auto self = std::filesystem::weakly_canonical(Run().AppDir + "/qxd-download", ec);
+  for (const ProcessInfo& p : all) {
+    if (p.pid == static_cast<long>(getpid()) || p.path.empty()) continue;
+    if (std::filesystem::weakly_canonical(p.path, ec) == self) return true;
+  }
+  return false;
+}
+
+std::string LockedText(const std::string& holder) {
+  std::string text = "qxd-download: locked: the lock \"" + std::string(kDownloadLockName) + "\" is held by \"" + holder + "\"";
+  if (holder == kDownloadLockName) return text + " (a maintenance runs)";
+  if (holder != kDownloadLockHolder) return text + " (another program of the suite holds it)";
+  if (AnotherDownloadRuns()) return text + " (another qxd-download of this installation runs)";
+  // Left by a download that was killed, or another program of the suite downloads: only a person can tell.
+  return text + " (no other qxd-download of this installation runs: another program downloads, or a download was "
+                "killed and left it; once none runs, free it with qxdb unlock ... Maintenance Download)";
 }
 
 // The run after start-up, with the database session open: the exit code.
@@ -69,9 +96,7 @@ int Download(const DownloadOptions& options, DownloadConsole& console, const std
   switch (lock.outcome) {
     case DownloadLockAttempt::Taken: break;
     case DownloadLockAttempt::Held:
-      console.Warn("qxd-download: locked: the lock \"" + std::string(kDownloadLockName) + "\" is held by \"" +
-                   lock.holder + "\"" +
-                   (lock.holder == kDownloadLockHolder ? " (another download runs)" : " (a maintenance runs)"));
+      console.Warn(LockedText(lock.holder));
       return download_exit::kLocked;
     case DownloadLockAttempt::NoRow:
       console.Warn("qxd-download: the system database has no lock row \"" + std::string(kDownloadLockName) + "\"");

@@ -256,12 +256,16 @@ TEST_F(DownloadCommandTest, ServerFailuresEndFailedWithTheErrorLinesAndTheLockFr
 TEST_F(DownloadCommandTest, TheLockHeldByAMaintenanceOrAnotherDownloadEndsLockedWithoutConnecting) {
   AddUpdate("0001.lzh", 100);
   StartServer();
-  for (const char* holder : {"Maintenance", "Download"}) {
+  const std::pair<const char*, const char*> holders[] = {
+      {"Maintenance", "(a maintenance runs)"},
+      {"Download", "(no other qxd-download of this installation runs: "},
+      {"QXS", "(another program of the suite holds it)"}};
+  for (const auto& [holder, why] : holders) {
     SCOPED_TRACE(holder);
     TakeLockAs(appDir, "Maintenance", holder);
     const Outcome o = Download({"--folder", down});
     EXPECT_EQ(o.code, download_exit::kLocked) << o.out << o.err;
-    EXPECT_NE(o.err.find(std::string("is held by \"") + holder + "\""), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(std::string("is held by \"") + holder + "\" " + why), std::string::npos) << o.err;
     EXPECT_EQ(LockHolder(appDir, "Maintenance"), holder);
     EXPECT_EQ(server->Log().find("USER"), std::string::npos) << server->Log();
     EXPECT_TRUE(Names(down).empty());
@@ -344,11 +348,15 @@ TEST_F(DownloadCommandTest, AMaintenanceStartedDuringTheDownloadIsRefusedAndTheD
   std::filesystem::create_directories(cd);
   server->Pause();
   const Outcome maintenance = Finish(Start("qxd", {"-5", cd}));
-  server->Resume();
   EXPECT_EQ(maintenance.code, 1) << maintenance.err;
   EXPECT_EQ(GetSetting("QX", "mainte", "mainte.schedule", "").substr(0, 2), "2;");
   EXPECT_NE(RunLog().find("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]ﾃﾞｰﾀﾀﾞｳﾝﾛｰﾄﾞ中 終了("), std::string::npos) << RunLog();
   EXPECT_EQ(LockHolder(appDir, "Maintenance"), "Download");
+  // A second download meanwhile: locked, and told that the first one runs.
+  const Outcome second = Download({"--folder", dir / "cd"});
+  EXPECT_EQ(second.code, download_exit::kLocked) << second.err;
+  EXPECT_NE(second.err.find("(another qxd-download of this installation runs)"), std::string::npos) << second.err;
+  server->Resume();
 
   const Outcome o = Finish(download);
   EXPECT_EQ(o.code, download_exit::kDone) << o.out << o.err;
