@@ -1,7 +1,5 @@
 #include "app/download_command.h"
 
-#include <unistd.h>
-
 #include <exception>
 #include <filesystem>
 
@@ -17,7 +15,6 @@
 #include "net/m001down.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/processes.h"
 #include "settings/registry.h"
 #include "settings/secrets_file.h"
 
@@ -37,28 +34,14 @@ std::string DownloadFolder(const std::string& given) {
   return folder;
 }
 
-// Whether another qxd-download of this installation runs (false when the processes cannot be listed).
-bool AnotherDownloadRuns() {
-  std::vector<ProcessInfo> all;
-  if (!TheProcesses().List(all)) return false;
-  std::error_code ec;
-  // The command of this installation as the kernel names its executable (a link resolved).
-  const auto self = std::filesystem::weakly_canonical(Run().AppDir + "/qxd-download", ec);
-  for (const ProcessInfo& p : all) {
-    if (p.pid == static_cast<long>(getpid()) || p.path.empty()) continue;
-    if (std::filesystem::weakly_canonical(p.path, ec) == self) return true;
-  }
-  return false;
-}
-
 std::string LockedText(const std::string& holder) {
-  std::string text = "qxd-download: locked: the lock \"" + std::string(kDownloadLockName) + "\" is held by \"" + holder + "\"";
+  const std::string text =
+      "qxd-download: locked: the lock \"" + std::string(kDownloadLockName) + "\" is held by \"" + holder + "\"";
   if (holder == kDownloadLockName) return text + " (a maintenance runs)";
   if (holder != kDownloadLockHolder) return text + " (another program of the suite holds it)";
-  if (AnotherDownloadRuns()) return text + " (another qxd-download of this installation runs)";
-  // Left by a download that was killed, or another program of the suite downloads: only a person can tell.
-  return text + " (no other qxd-download of this installation runs: another program downloads, or a download was "
-                "killed and left it; once none runs, free it with qxdb unlock ... Maintenance Download)";
+  // Whether a download still runs only a person can tell: another program of the suite may download.
+  return text + " (a download runs: another qxd-download or a program of the suite; when none runs, one that was "
+                "killed left it: free it with qxdb unlock APPDIR/QXSYS.MDB Maintenance Download)";
 }
 
 // The run after start-up, with the database session open: the exit code.
