@@ -117,6 +117,7 @@ struct FtpSession::Handles {
   curl_slist* quote = nullptr;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   std::map<curl_socket_t, int> sockets;  // what libcurl waits for on each socket
+  bool connected = false;                 // the last command left a connection open
   long* logins = nullptr;
   bool captureReplies = false;
   std::vector<std::string> replies;
@@ -148,10 +149,7 @@ FtpSession::~FtpSession() { Close(); }
 void FtpSession::Close() {
   if (!h_) return;
   const CurlApi& c = *h_->api;
-  curl_socket_t live = CURL_SOCKET_BAD;
-  if (h_->easy && h_->multi &&
-      c.easy_getinfo(h_->easy, CURLINFO_ACTIVESOCKET, &live) == CURLE_OK && live != CURL_SOCKET_BAD &&
-      Prepare("")) {
+  if (h_->connected && Prepare("")) {
     // The logout runs as a command of its own so that its wait is bounded and
     // served like every other; left to libcurl's clean-up it would block the
     // window for as long as a silent server keeps the connection.
@@ -344,6 +342,9 @@ FtpStatus FtpSession::Perform(bool cancellable, long limitMs) {
       }
     }
   }
+  // Asked while the handle is still in the multi handle: afterwards libcurl no longer says.
+  curl_socket_t live = CURL_SOCKET_BAD;
+  h_->connected = done && c.easy_getinfo(e, CURLINFO_ACTIVESOCKET, &live) == CURLE_OK && live != CURL_SOCKET_BAD;
   c.multi_remove_handle(h_->multi, e);
   // A command that did not complete may leave a new connection behind, in ASCII mode.
   if (!done || result != CURLE_OK) binaryType_ = false;
