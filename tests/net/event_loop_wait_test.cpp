@@ -1,0 +1,70 @@
+#include "net/event_loop_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "net/ftp_session.h"
+#include "tests/net/net_fixture.h"
+
+namespace qxd::test {
+namespace {
+
+// A window's host: waits in the event loop and counts how often it woke.
+class EventLoopHost : public RecordingHost {
+ public:
+  EventLoopWait wait;
+  int wakes = 0;
+  void Wait(const std::vector<WaitSocket>& sockets, long timeoutMs) override {
+    ++wakes;
+    wait.Wait(sockets, timeoutMs);
+  }
+};
+
+using EventLoopWaitTest = FtpTest;
+
+TEST_F(EventLoopWaitTest, ASilentServerLetsTheProcessSleepAndACancelWakesIt) {
+  StartServer();
+  server->Pause();  // connections are accepted by the system, nothing is answered
+  {
+    EventLoopHost host;
+    FtpSession session(Endpoint(), host, FtpTimeouts{3000, 3, 3, 100});
+    EXPECT_EQ(session.Open(), FtpStatus::Failed);
+    EXPECT_EQ(session.ErrorCode(), 28);
+    // Three seconds of silence: a poll every 25 ms would wake 120 times.
+    EXPECT_LT(host.wakes, 20) << host.wakes;
+  }
+  {
+    EventLoopHost host;
+    FtpSession session(Endpoint(), host, FtpTimeouts{10000, 60, 60, 100});
+    QTimer::singleShot(200, [&] {
+      host.Cancel = true;
+      host.wait.Wake();
+    });
+    EXPECT_EQ(session.Open(), FtpStatus::Cancelled);
+    EXPECT_LT(host.wakes, 10);
+  }
+  server->Resume();
+}
+
+TEST(CurlLoading, LibcurlIsLoadedByTheFirstSessionOnly) {
+  auto mapped = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("libcurl") != std::string::npos;
+  };
+  // Each test runs in a process of its own under CTest; run with others, a
+  // session may have come first.
+  if (mapped()) GTEST_SKIP() << "libcurl was loaded by an earlier test of this process";
+  RecordingHost host;
+  FtpSession session({"127.0.0.1:" + std::to_string(UnusedPort()), true, "someone", "x"}, host);
+  EXPECT_FALSE(mapped());
+  session.Open();
+  EXPECT_TRUE(mapped());
+}
+
+}  // namespace
+}  // namespace qxd::test
