@@ -47,6 +47,7 @@ Loaded Load() {
       Bind(handle, "curl_multi_add_handle", a.multi_add_handle, w) &&
       Bind(handle, "curl_multi_remove_handle", a.multi_remove_handle, w) &&
       Bind(handle, "curl_multi_socket_action", a.multi_socket_action, w) &&
+      Bind(handle, "curl_multi_socket_all", a.multi_socket_all, w) &&
       Bind(handle, "curl_multi_timeout", a.multi_timeout, w) &&
       Bind(handle, "curl_multi_info_read", a.multi_info_read, w) &&
       Bind(handle, "curl_multi_strerror", a.multi_strerror, w) &&

@@ -23,6 +23,7 @@ struct CurlApi {
   CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy);
   CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy);
   CURLMcode (*multi_socket_action)(CURLM* multi, curl_socket_t socket, int events, int* running);
+  CURLMcode (*multi_socket_all)(CURLM* multi, int* running);
   CURLMcode (*multi_timeout)(CURLM* multi, long* ms);
   CURLMsg* (*multi_info_read)(CURLM* multi, int* queued);
   const char* (*multi_strerror)(CURLMcode code);

@@ -23,6 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Longest wait while libcurl names no socket to wait on.
+constexpr long kBlindWaitMs = 10;
+
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 struct ListingSink {
@@ -318,6 +321,10 @@ FtpStatus FtpSession::Perform(bool cancellable, long limitMs) {
       c.multi_socket_action(h_->multi, CURL_SOCKET_TIMEOUT, 0, &running);
       continue;
     }
+    // libcurl may wait on no socket at all while it sets up a data connection
+    // and still report a distant timeout: then it is driven again shortly.
+    const bool blind = h_->sockets.empty();
+    if (blind && (waitMs < 0 || waitMs > kBlindWaitMs)) waitMs = kBlindWaitMs;
     if (limitMs >= 0) {
       const long left = static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(limit - now).count());
       if (waitMs < 0 || left < waitMs) waitMs = left;
@@ -331,6 +338,10 @@ FtpStatus FtpSession::Perform(bool cancellable, long limitMs) {
       ready.push_back({fd, static_cast<short>((in ? POLLIN : 0) | (out ? POLLOUT : 0)), 0});
     }
     host_.Wait(waits, waitMs);
+    if (blind) {
+      c.multi_socket_all(h_->multi, &running);
+      continue;
+    }
     // Which sockets the wait ended for: the host only says that it returned.
     if (!ready.empty() && ::poll(ready.data(), ready.size(), 0) > 0) {
       for (const pollfd& p : ready) {

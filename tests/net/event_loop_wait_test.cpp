@@ -49,6 +49,21 @@ TEST_F(EventLoopWaitTest, ASilentServerLetsTheProcessSleepAndACancelWakesIt) {
   server->Resume();
 }
 
+TEST_F(EventLoopWaitTest, ManyFetchesInARowNeverStall) {
+  // libcurl at times names no socket while it opens a data connection; a
+  // wait that trusted its distant timeout then stalled until the connect
+  // timeout, about once in a few hundred fetches.
+  constexpr int kFiles = 400;
+  for (int i = 0; i < kFiles; ++i) WriteFile(root + "/QxSabun/" + std::to_string(i) + ".lzh", std::string(100, 'x'));
+  StartServer();
+  EventLoopHost host;
+  FtpSession session(Endpoint(), host, FtpTimeouts{3000, 3, 3, 100});
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = std::to_string(i) + ".lzh";
+    ASSERT_EQ(session.Get("/QxSabun/", name, down + name, 100), FtpStatus::Ok) << i << " " << session.ErrorText();
+  }
+}
+
 TEST(CurlLoading, LibcurlIsLoadedByTheFirstSessionOnly) {
   auto mapped = [] {
     std::ifstream maps("/proc/self/maps");
