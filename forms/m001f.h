@@ -16,7 +16,7 @@
 #include "forms/widgets/elastic_panel.h"
 #include "forms/widgets/form.h"
 #include "forms/widgets/label.h"
-#include "net/event_loop_wait.h"
+#include "forms/event_loop_wait.h"
 #include "net/transfer_host.h"
 
 namespace qxd {

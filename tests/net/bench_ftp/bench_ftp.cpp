@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "net/event_loop_wait.h"
+#include "forms/event_loop_wait.h"
 #include "net/ftp_session.h"
 #include "tests/net/ftp_server.h"
 

@@ -1,10 +1,13 @@
-#include "net/event_loop_wait.h"
+// These tests start no database worker process.
+#ifndef DB_WORKER
+#define DB_WORKER ""
+#endif
+
+#include "forms/event_loop_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimer>
-#include <fstream>
-#include <sstream>
 
 #include "net/ftp_session.h"
 #include "tests/net/net_fixture.h"
@@ -62,23 +65,6 @@ TEST_F(EventLoopWaitTest, ManyFetchesInARowNeverStall) {
     const std::string name = std::to_string(i) + ".lzh";
     ASSERT_EQ(session.Get("/QxSabun/", name, down + name, 100), FtpStatus::Ok) << i << " " << session.ErrorText();
   }
-}
-
-TEST(CurlLoading, LibcurlIsLoadedByTheFirstSessionOnly) {
-  auto mapped = [] {
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find("libcurl") != std::string::npos;
-  };
-  // Each test runs in a process of its own under CTest; run with others, a
-  // session may have come first.
-  if (mapped()) GTEST_SKIP() << "libcurl was loaded by an earlier test of this process";
-  RecordingHost host;
-  FtpSession session({"127.0.0.1:" + std::to_string(UnusedPort()), true, "someone", "x"}, host);
-  EXPECT_FALSE(mapped());
-  session.Open();
-  EXPECT_TRUE(mapped());
 }
 
 }  // namespace

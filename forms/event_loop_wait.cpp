@@ -1,4 +1,4 @@
-#include "net/event_loop_wait.h"
+#include "forms/event_loop_wait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
