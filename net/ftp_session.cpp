@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Longest wait while libcurl names no socket to wait on.
-constexpr long kBlindWaitMs = 10;
+constexpr long kBlindWaitMs = 1;
 
 size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
 
