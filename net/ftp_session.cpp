@@ -152,6 +152,9 @@ FtpSession::~FtpSession() { Close(); }
 void FtpSession::Close() {
   if (!h_) return;
   const CurlApi& c = *h_->api;
+  // The logout's own outcome does not replace the last command's error.
+  const long lastCode = errorCode_;
+  const std::string lastText = errorText_;
   if (h_->connected && Prepare("")) {
     // The logout runs as a command of its own so that its wait is bounded and
     // served like every other; left to libcurl's clean-up it would block the
@@ -161,6 +164,8 @@ void FtpSession::Close() {
     c.easy_setopt(h_->easy, CURLOPT_NOBODY, 1L);
     Perform(true, timeouts_.quitMs);
   }
+  errorCode_ = lastCode;
+  errorText_ = lastText;
   if (h_->easy) c.easy_cleanup(h_->easy);
   if (h_->multi) c.multi_cleanup(h_->multi);
   if (h_->quote) c.slist_free_all(h_->quote);

@@ -165,8 +165,12 @@ TEST_F(SessionTest, CloseLogsOutAndIsBoundedWhenQuitIsNeverAnswered) {
     RecordingHost host;
     FtpSession session(Endpoint(), host);
     ASSERT_EQ(session.Open(), FtpStatus::Ok);
+    std::int64_t bytes = 0;
+    ASSERT_EQ(session.Size("/QxSabun/", "missing.lzh", bytes), FtpStatus::Failed);
+    const std::string error = session.ErrorText();
     session.Close();
     EXPECT_EQ(Occurrences(server->Log(), "QUIT"), 1) << server->Log();
+    EXPECT_EQ(session.ErrorText(), error);  // the logout's outcome is not the last error
   }
   server = std::make_unique<FtpTestServer>(root, TheSecrets().FtpUser, TheSecrets().FtpPassword, 0,
                                            std::vector<std::string>{"--silent-quit"});
