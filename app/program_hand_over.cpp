@@ -42,7 +42,8 @@ void AdoptHandOverAtStart() {
 bool EndLeavesContinuedMaintenance() {
   if (!Continues()) return false;
   if (HandOverCarried()) return true;
-  return InstanceLockHeld() && HandOverProbe(Run().AppDir) == HandOverState::Free;
+  // An end before the single-instance check takes the lock now: the process ends right after.
+  return InstanceLockTake(Run().AppDir) && HandOverProbe(Run().AppDir) == HandOverState::Free;
 }
 
 void ReleaseMaintenanceOfThisRun() {

@@ -16,8 +16,9 @@ void AdoptHandOverAtStart();
 
 // Whether a continuation or relaunch that ends before its run mode leaves a
 // maintenance that it continues: it inherited the hand-over, or it holds the
-// instance lock while no program carries one (so the lock row can only be
-// that of the maintenance it was to go on with).
+// instance lock (taken now when the end comes before the single-instance
+// check) while no program carries one, so the lock row can only be that of
+// the maintenance it was to go on with.
 bool EndLeavesContinuedMaintenance();
 
 // Releases "Maintenance" and the hand-over of this process; the system database
