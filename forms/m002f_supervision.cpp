@@ -101,6 +101,11 @@ void M002F::SupervisionFailed() {
     // No run-time error is pending when the watch gives up.
     ShowTimer1Failure("詳細設定の起動に失敗しました。\r少し間をあけてから、再度実行してください。:" + Str(0));
   }
+  if (Run().ScheduledRun) {
+    // No one will press OK again: the program that never showed its window goes, and so does the run.
+    ProcessTerminateIfRunning(startedPid_);
+    GiveUpDetailSettings();
+  }
 }
 
 void M002F::Timer1_Timer() {

@@ -103,6 +103,27 @@ TEST_F(SupervisionTest, NoWindowInAnOrdinaryEditionGivesOneFailure) {
   EXPECT_TRUE(f.Enabled());
 }
 
+// A scheduled run has no one to press OK again after the failure: the run
+// ends with its result, the program that showed nothing ended.
+TEST_F(SupervisionTest, NoWindowInAScheduledRunEndsIt) {
+  SetProcessCommandText("-5 /data");
+  qxd::Run().ScheduledRun = true;
+  ThrowingProgramExit throwing;
+  PortOverride<ProgramExit> exits(ProgramExitPort(), throwing);
+  Make(1);
+  Ok();
+  std::optional<int> ended;
+  try {
+    TicksUntil(62);
+  } catch (const ProgramEnded& e) {
+    ended = e.code;
+  }
+  qxd::Run().ScheduledRun = false;
+  EXPECT_EQ(ended, std::optional<int>(1));
+  EXPECT_EQ(processes.terminated, std::vector<long>{shell.LastStartedPid()});
+  EXPECT_EQ(Setting("mainte", "mainte.schedule").substr(0, 2), "5;");
+}
+
 TEST_F(SupervisionTest, CompanionEditionsRestartTenTimesThenPause) {
   WriteFile(appDir + "/Wait.avi", avi::WriteAvi(avi::WaitClip()));
   qxd::Run().EditionNo = 18;
