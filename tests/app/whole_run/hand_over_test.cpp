@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/app/whole_run/whole_run_fixture.h"
@@ -26,7 +27,7 @@ TEST_F(WholeRunHandOver, StartsDuringTheHandOverLeaveTheMaintenanceToItsPrograms
   MakeInstallation(0, sample::kDifferential);
   SetMachineValues();
   // The automatic mode waits before its work: the hand-over lasts seconds.
-  ScopedEnv slow("QXS_DELAY_MS", "4000");
+  ScopedEnv slow("QXS_DELAY_MS", "8000");
   StartQxd({"-5", cdDir});
   const std::string handedOn = "r0 " + cdDir + "/";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -34,9 +35,12 @@ TEST_F(WholeRunHandOver, StartsDuringTheHandOverLeaveTheMaintenanceToItsPrograms
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(Contains(StartLog("qxs"), handedOn)) << RunLog();
 
+  // Only while the program still carries the maintenance (it has not applied
+  // the kind): once the maintenance has ended a start may rightly begin another.
+  const std::string applied = appDir + "/qxs_applied.log";
   const auto raceEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
   int starts = 0;
-  while (std::chrono::steady_clock::now() < raceEnd) {
+  while (std::chrono::steady_clock::now() < raceEnd && !std::filesystem::exists(applied)) {
     EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 60), 1);
     EXPECT_EQ(WaitExit(StartQxd({}), 60), 1);
     starts += 2;
@@ -45,11 +49,10 @@ TEST_F(WholeRunHandOver, StartsDuringTheHandOverLeaveTheMaintenanceToItsPrograms
   const int other = ::open((appDir + "/qxd.instance").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   bool held = false;
-  for (int i = 0; i < 200 && !held; ++i) {
+  for (int i = 0; i < 200 && !held && !std::filesystem::exists(applied); ++i) {
     held = ::flock(other, LOCK_EX | LOCK_NB) == 0;
     if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(held);
   const unsigned long done = WaitWindow("メンテナンスの完了", 240);
   ::close(other);
   ASSERT_NE(done, 0u) << RunLog() << DialogLog();
@@ -64,6 +67,7 @@ TEST_F(WholeRunHandOver, StartsDuringTheHandOverLeaveTheMaintenanceToItsPrograms
   const std::string log = RunLog();
   EXPECT_NE(log.find("[Main]他のプログラムがメンテナンスを引き継いで実行中です"), std::string::npos) << log;
   EXPECT_GE(starts, 2);
+  EXPECT_TRUE(held);
   EXPECT_EQ(DialogLog().find("既に起動されています。"), std::string::npos) << DialogLog();
 }
 
