@@ -6,6 +6,7 @@
 
 #include "forms/command_text.h"
 #include "app/engine_calls.h"
+#include "app/program_hand_over.h"
 #include "app/run_modes.h"
 #include "app/scheduled_run_display.h"
 #include "app/start_up_end.h"
@@ -169,7 +170,7 @@ void ScheduleOtherCopyEnd() { RefuseWithCode("QXD起動中", schedule_result::kO
 
 void ScheduledRunMode() {
   Log(kModeTag + std::string("ﾀｽｸｽｹｼﾞｭｰﾗからの自動起動"));
-  if (ProcessLock("Maintenance")) {
+  if (TakeMaintenanceLock()) {
     StartUpState& s = TheStartUp();
     s.carriesMaintenance = true;
     Save(kTaskschedule, "1");

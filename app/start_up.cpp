@@ -4,10 +4,12 @@
 
 #include "forms/command_text.h"
 #include "app/engine_calls.h"
+#include "app/program_hand_over.h"
 #include "app/run_modes.h"
 #include "app/scheduled_run.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
+#include "app/start_up_steps.h"
 #include "db/locks.h"
 #include "db/program_end.h"
 #include "db/session.h"
@@ -32,40 +34,25 @@
 #include "settings/secrets_file.h"
 #include "settings/user_settings.h"
 #include "sys/files.h"
+#include "sys/hand_over_lock.h"
 #include "sys/instance_lock.h"
 
 namespace qxd {
 namespace {
 
-constexpr const char* kMaintenanceFolder = "Norvale/メンテナンス";
-
-void ReadConfiguration() {
-  const ConfigValues values = ReadConfigFiles(Run().AppDir);
-  ApplyConfig(values);
-}
-
-// Values the configuration files gave in a form the tool cannot use are named
-// in the run log once it can be written.
-void LogConfigurationProblems() {
-  const ConfigValues& values = TheConfig();
-  for (const std::string& key : values.rejected) RunLog(0, "[Main]設定値を使用できません：" + key);
-  for (const std::string& file : values.unreadable) RunLog(0, "[Main]設定ファイルを読めません：" + file);
-}
-
-void SetUpLogs() {
-  RunState& run = Run();
-  const std::string base = PathIn(SpecialFolderPath(35), kMaintenanceFolder);
-  run.LogDir = PathIn(PathIn(base, "QX" + run.RegistryPrefix), "QXD");
-  CreateFullPathFolder(run.LogDir);
-  TraceLogOpen();
-  run.WeekdayNo = std::to_string(Weekday(TheClock().Now()));
-  run.RunLogPerWeekday = 1;
-  run.StateDir = PathIn(base, "QX" + run.RegistryPrefix);
-}
-
 void CheckSingleInstance() {
-  if (InstanceLockTake(Run().AppDir)) return;
-  if (Run().CommandNo == -3) return;
+  std::string failure;
+  const InstanceLockOutcome outcome = InstanceLockTry(Run().AppDir, failure);
+  if (outcome == InstanceLockOutcome::Taken) return;
+  // The run that a started program handed the maintenance to goes on beside
+  // a copy that started meanwhile (which cannot take the maintenance over).
+  if (Run().CommandNo == -3 || (Run().CommandNo == -1 && HandOverCarried())) return;
+  if (outcome == InstanceLockOutcome::Failed) {
+    // Not another copy: this copy cannot tell whether one runs, so it does not start.
+    RunLog(0, "[Main]起動の確認に使うファイルを開けませんでした：" + failure);
+    ShowStopBox("起動の確認に使うファイルを開けませんでした。\r" + failure);
+    EndStartUp(exit_code::kStopped);
+  }
   if (Run().CommandNo == -5) ScheduleOtherCopyEnd();
   ShowStopBox("既に起動されています。");
   EndStartUp(exit_code::kStopped);
@@ -98,10 +85,7 @@ void OpenSystemDatabaseStep() {
 }
 
 void ReadLogSetting() {
-  ErrorTriple e(false);
-  Registry(nullptr, "Mainte", "70", kRegistryRead, e);
-  if (!e.Ok()) SupportPrompt("レジストリの異常です。(INI)");
-  Run().RunLogPerWeekday = ValInt(Aw(70));
+  if (!ReadRunLogSetting()) SupportPrompt("レジストリの異常です。(INI)");
 }
 
 void LoadFonts() {
@@ -133,6 +117,7 @@ void ZephStart() {
 }
 
 void RunMode() {
+  TheStartUp().beforeRunMode = false;
   switch (Run().CommandNo) {
     case 0: NormalStartMode(); break;
     case -1: ContinuationMode(); break;
@@ -167,6 +152,7 @@ void Main(const ProgramStart& start) {
   run.CommandText = Trim(start.commandLine);
   run.CommandNo = CommandNumber(run.CommandText);
   SetProcessCommandText(run.CommandText);
+  AdoptHandOverAtStart();
   RunDriver() = [](const std::string& folder) { TheEngineCalls().m000Main(folder); };
 
   ReadConfiguration();
