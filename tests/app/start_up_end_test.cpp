@@ -140,9 +140,15 @@ TEST_F(StartUpEndTest, AnInstanceFileThatCannotBeOpenedIsNoOtherCopy) {
       const std::string file = appDir + "/qxd.instance";
       c.plant(file);
       EXPECT_EQ(RunMain(text), exit_code::kStopped);
-      ASSERT_EQ(dialogs.boxes.size(), 1u);
-      EXPECT_EQ(dialogs.boxes[0].box.text.rfind("起動の確認に使うファイルを開けませんでした。\r" + file + ": ", 0), 0u)
-          << dialogs.boxes[0].box.text;
+      if (*text) {
+        // Nobody watches a scheduled run: its box is a run-log line.
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_TRUE(RunLogStarts("[Main]ｽｹｼﾞｭｰﾙﾓｰﾄﾞ(表示なし):起動の確認に使うファイルを開けませんでした。 " + file + ": "));
+      } else {
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].box.text.rfind("起動の確認に使うファイルを開けませんでした。\r" + file + ": ", 0), 0u)
+            << dialogs.boxes[0].box.text;
+      }
       EXPECT_NE(Setting("mainte", "mainte.schedule").substr(0, 2), "3;");
       EXPECT_EQ(Holder(), "");
       NextCase();
