@@ -53,11 +53,13 @@ TEST_F(WholeRunHandOver, StartsDuringTheHandOverLeaveTheMaintenanceToItsPrograms
     held = ::flock(other, LOCK_EX | LOCK_NB) == 0;
     if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const unsigned long done = WaitWindow("メンテナンスの完了", 240);
+  // Nobody answers a scheduled run: its completion is a run-log line.
+  const auto completeBy = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  while (RunLog().find("Tallyraのメンテナンスは正常に完了しました。") == std::string::npos &&
+         std::chrono::steady_clock::now() < completeBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ::close(other);
-  ASSERT_NE(done, 0u) << RunLog() << DialogLog();
-  Key(done, "Return");
-  ASSERT_TRUE(WaitAllEnded());
+  ASSERT_TRUE(WaitAllEnded(240)) << RunLog() << DialogLog();
 
   EXPECT_EQ(StartLog("qxs"), (std::vector<std::string>{"c0 " + cdDir + "/", handedOn}));
   EXPECT_EQ(ReadFile(appDir + "/qxs_applied.log"), "0\t" + cdDir + "/\n");

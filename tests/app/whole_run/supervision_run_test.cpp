@@ -18,11 +18,9 @@ TEST_F(WholeRunSupervision, ADetailSettingsConfirmedAtOnceCompletes) {
   MakeInstallation(0, sample::kDifferential);
   SetMachineValues();
   ScopedEnv quick("QXS_AUTOCLOSE_MS", "0");
-  StartQxd({"-5", cdDir});
-  const unsigned long done = WaitWindow("メンテナンスの完了", 240);
-  ASSERT_NE(done, 0u) << RunLog();
-  Key(done, "Return");
-  ASSERT_TRUE(WaitAllEnded());
+  // Nobody answers a scheduled run: it ends with its completion, without a dialog.
+  EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 240), 0) << RunLog();
+  ASSERT_TRUE(WaitAllEnded(240)) << RunLog();
   EXPECT_EQ(StartLog("qxs"), (std::vector<std::string>{"c0 " + cdDir + "/", "r0 " + cdDir + "/"}));
   EXPECT_EQ(Setting("mainte", "mainte.schedule").substr(0, 2), "0;");
   EXPECT_EQ(RunLog().find("詳細設定の起動に失敗しました"), std::string::npos) << RunLog();
@@ -61,11 +59,8 @@ TEST_F(WholeRunSupervision, AnotherInstallationsDetailSettingsWindowIsNotThisRun
   }
   ASSERT_TRUE(open);
   usleep(1500000);  // its window is up
-  StartQxd({"-5", cdDir});
-  const unsigned long done = WaitWindow("メンテナンスの完了", 240);
-  EXPECT_NE(done, 0u) << RunLog();
-  if (done) Key(done, "Return");
-  EXPECT_TRUE(WaitAllEnded());
+  EXPECT_EQ(WaitExit(StartQxd({"-5", cdDir}), 240), 0) << RunLog();
+  EXPECT_TRUE(WaitAllEnded(240)) << RunLog();
   kill(foreign, SIGKILL);
   waitpid(foreign, nullptr, 0);
   EXPECT_EQ(StartLog("qxs"), (std::vector<std::string>{"c0 " + cdDir + "/", "r0 " + cdDir + "/"}));
