@@ -16,8 +16,8 @@ struct ProgramEnded {
 class ProgramExit {
  public:
   virtual ~ProgramExit() = default;
-  // Must not return.
-  [[noreturn]] virtual void Exit(int code) = 0;
+  // Must not return; EndProgram aborts the process when one does after all.
+  virtual void Exit(int code) = 0;
 };
 
 // The real ending: std::exit(code) after flushing the standard streams.
