@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     case qxd::ArgumentsVerdict::Help:
       std::fputs(qxd::QxdUsage().c_str(), stdout);
       return 0;
+    case qxd::ArgumentsVerdict::Version:
+      std::fputs(qxd::QxdVersion().c_str(), stdout);
+      return 0;
     case qxd::ArgumentsVerdict::Wrong:
       std::fprintf(stderr, "qxd: unknown option %s\n\n%s", args[0].c_str(), qxd::QxdUsage().c_str());
       return 2;

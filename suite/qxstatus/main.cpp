@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "qxd_version.h"
 #include "suite/qxstatus/report.h"
 
 namespace {
@@ -29,6 +30,7 @@ settings are read from the user hive ($QXD_USER_HIVE when set).
 options:
   --lines N   the number of run-log lines (0 for none)
   --help      this text
+  --version   the version
 
 Exit status: 0 everything read, 1 some part could not be read (named on
 standard error; the rest is printed), 2 usage error.
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help") {
       std::cout << kHelp;
+      return qxd::status::kOk;
+    }
+    if (arg == "--version") {
+      std::cout << "qxstatus (qxd) " << kQxdVersion << "\n";
       return qxd::status::kOk;
     }
     if (arg == "--lines") {
