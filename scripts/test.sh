@@ -20,7 +20,7 @@ echo "== every header compiles on its own"
 bash scripts/check_headers.sh build/plain
 echo "== Debian package"
 # The package holds the installation layout with its modes (a few seconds).
-rm -f build/plain/qxd_*.deb
+rm -f build/plain/qxd_*.deb build/plain/qxd-dbgsym_*.ddeb
 (cd build/plain && cpack -G DEB >/dev/null)
 contents=$(dpkg-deb --contents build/plain/qxd_*.deb)
 for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" \
@@ -30,6 +30,7 @@ for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" 
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Filecopy.avi$"; do
   grep -q -- "$entry" <<<"$contents" || { echo "package: no entry like '$entry'"; echo "$contents"; exit 1; }
 done
+bash scripts/check_package.sh build/plain
 
 echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build/sanitize -DQXD_SANITIZE=ON
