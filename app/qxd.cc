@@ -12,6 +12,7 @@
 #include "app/program_start.h"
 #include "app/usage.h"
 #include "platform/dialogs.h"
+#include "platform/qt_translations.h"
 #include "platform/script_dialogs.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   const qxd::ProgramStart start = qxd::ProgramStartOf(argc, argv);
   QApplication app(argc, argv);
+  // Qt's folder browser and buttons in the forms' language (English when Qt's translations are missing).
+  qxd::InstallQtTranslations();
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);
   // A whole run driven by a test or the demo answers its boxes and folder browser from a script;

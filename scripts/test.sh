@@ -9,7 +9,7 @@ bash scripts/setup.sh
 jobs=$(nproc)
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQXD_WERROR=ON "$@" >/dev/null
   ninja -C "$dir" -j "$jobs"
   bash scripts/with-xvfb.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
