@@ -76,8 +76,8 @@ int RunInit(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     spec.config.edition = static_cast<int>(WholeNumberOf("--edition", values["--edition"], 0, 19));
     spec.config.customerNo = WholeNumberOf("--customer", values["--customer"], 0, 999999);
     spec.config.registryPrefix = values["--registry"];
-    if (spec.config.registryPrefix.find_first_of("/\\") != std::string::npos)
-      throw InitError{"--registry takes no / or \\"};
+    for (const unsigned char c : spec.config.registryPrefix)
+      if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) throw InitError{"--registry takes no /, \\ or control character"};
     spec.config.inHouse = inHouse;
     spec.config.supportServer = values["--support-server"];
     spec.config.ftpInHouse = values["--ftp-in-house"];

@@ -44,14 +44,17 @@ std::string RandomText(int length) {
 }
 
 // Creates path with mode (whatever the umask says); never follows a link and
-// never writes over a file unless replace.
-void WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode, bool replace) {
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (replace ? O_TRUNC : O_EXCL);
+// never writes over a file.
+void WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   // Made without rights for group and others first: the mode is widened only once it is ours.
   const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) throw std::runtime_error(path + " を作成できませんでした。");
   const bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
-  if (::close(fd) != 0 || !ok) throw std::runtime_error(path + " を書き込めませんでした。");
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(path.c_str());
+    throw std::runtime_error(path + " を書き込めませんでした。");
+  }
 }
 
 std::string ConfigText(const ConfigSpec& c) {
@@ -127,7 +130,7 @@ void WriteSecretsFile(const std::string& appDir, const Secrets& s, mode_t mode) 
   line("FtpUser", s.FtpUser);
   line("FtpPassword", s.FtpPassword);
   fs::create_directories(appDir);
-  WriteNewFile(PathIn(appDir, kSecretsFileName), text, mode, true);
+  WriteNewFile(PathIn(appDir, kSecretsFileName), text, mode);
 }
 
 void WriteInstallation(const InstallationSpec& spec) {
@@ -145,15 +148,27 @@ void WriteInstallation(const InstallationSpec& spec) {
     // As the package gives the tool's folder: the group makes its files here, others have no rights.
     fs::permissions(spec.appDir, static_cast<fs::perms>(02770));
   }
-  WriteSecretsFile(spec.appDir, s, spec.secretsMode);
-  WriteNewFile(PathIn(spec.appDir, "QX.ini"), config, spec.configMode, false);
-
   const std::string workgroup = PathIn(spec.appDir, kWorkgroupFileName);
-  // "Admin" is in "Admins": a random password nobody knows keeps it shut.
-  CreateWorkgroupFile(workgroup, RandomText(20), {{kWorkgroupUser, s.WorkgroupPassword, {jet::kAdminsGroup}, false}});
-  EngineWorkgroup engine(workgroup);
-  jet::Workspace ws = jet::DBEngine().CreateWorkspace("qxdb", kWorkgroupUser, s.WorkgroupPassword);
-  CreateSystemDatabase(ws, PathIn(spec.appDir, kSystemDatabaseFileName), s.DbPassword.at('S'), spec.locks).Close();
+  const std::string system = PathIn(spec.appDir, kSystemDatabaseFileName);
+  std::vector<std::string> made;  // what this call created, taken away again when a later step fails
+  try {
+    WriteSecretsFile(spec.appDir, s, spec.secretsMode);
+    made.push_back(PathIn(spec.appDir, kSecretsFileName));
+    WriteNewFile(PathIn(spec.appDir, "QX.ini"), config, spec.configMode);
+    made.push_back(PathIn(spec.appDir, "QX.ini"));
+    // "Admin" is in "Admins": a random password nobody knows keeps it shut.
+    CreateWorkgroupFile(workgroup, RandomText(20), {{kWorkgroupUser, s.WorkgroupPassword, {jet::kAdminsGroup}, false}});
+    made.push_back(workgroup);
+    EngineWorkgroup engine(workgroup);
+    jet::Workspace ws = jet::DBEngine().CreateWorkspace("qxdb", kWorkgroupUser, s.WorkgroupPassword);
+    made.push_back(system);
+    CreateSystemDatabase(ws, system, s.DbPassword.at('S'), spec.locks).Close();
+  } catch (...) {
+    // Half an installation would be refused as an installation the next time.
+    std::error_code ec;
+    for (const std::string& path : made) fs::remove(path, ec);
+    throw;
+  }
 }
 
 EngineWorkgroup::EngineWorkgroup(const std::string& path) : previous_(jet::DBEngine().SystemDB()) {

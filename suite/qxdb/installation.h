@@ -46,13 +46,15 @@ struct InstallationSpec {
 // (their passwords would be lost): those of them that exist already.
 std::vector<std::string> ExistingInstallationFiles(const std::string& appDir);
 
-// Writes QXsecret.ini (CP932, CR LF) with the given mode; the file is never
-// readable by others, not even for a moment. A file there already is replaced.
+// Writes a new QXsecret.ini (CP932, CR LF) with the given mode (0600 or 0640);
+// the file is never readable by others, not even for a moment. A file there
+// already is never written over (std::runtime_error).
 void WriteSecretsFile(const std::string& appDir, const Secrets& secrets, mode_t mode);
 
 // Writes the installation's files; an installation there already is refused
-// (std::runtime_error naming its files) before anything is written. The
-// folder is made when missing.
+// (std::runtime_error naming its files) before anything is written, and what
+// was written is taken away again when a later step fails. The folder is made
+// when missing.
 void WriteInstallation(const InstallationSpec& spec);
 
 // Makes path the engine's workgroup file for the life of the object (""

@@ -13,6 +13,7 @@
 #include "settings/secrets.h"
 #include "settings/secrets_file.h"
 #include "suite/qxdb/cli.h"
+#include "suite/qxdb/installation.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -114,6 +115,17 @@ TEST_F(InitTest, NeverWritesOverAnInstallation) {
   EXPECT_EQ(ReadFile(dir / "b/QX.ini"), "x=1\r\n");
 }
 
+TEST_F(InitTest, AFailedStepTakesTheFilesWrittenBeforeItAway) {
+  admin::InstallationSpec spec;
+  spec.appDir = dir / "a";
+  spec.secrets = admin::MakeInstallationSecrets();
+  spec.locks = {"Maintenance", "Maintenance"};  // a second row of one lock cannot be added
+  EXPECT_ANY_THROW(admin::WriteInstallation(spec));
+  EXPECT_TRUE(fs::is_empty(dir / "a")) << "left: " << fs::directory_iterator(dir / "a")->path();
+  spec.locks = {"Maintenance", "Download"};
+  EXPECT_NO_THROW(admin::WriteInstallation(spec));
+}
+
 TEST_F(InitTest, WrongArgumentsWriteNothing) {
   const std::vector<std::vector<std::string>> cases = {
       {dir / "x", "--customer", "1"},
@@ -121,6 +133,7 @@ TEST_F(InitTest, WrongArgumentsWriteNothing) {
       {dir / "x", "--edition", "0", "--customer", "1000000"},
       {dir / "x", "--edition", "0", "--customer", "12a"},
       {dir / "x", "--edition", "0", "--customer", "1", "--registry", "a/b"},
+      {dir / "x", "--edition", "0", "--customer", "1", "--registry", "a\tb"},
       {dir / "x", "--edition", "0", "--customer", "1", "--colour", "red"},
       {dir / "x", dir / "y", "--edition", "0", "--customer", "1"},
   };
