@@ -144,9 +144,13 @@ void WriteInstallation(const InstallationSpec& spec) {
   const std::string config = ConfigText(spec.config);
 
   if (!fs::is_directory(spec.appDir)) {
+    // As the package gives the suite folder (its parent) and the tool's folder: the group makes
+    // its files there, others have no rights.
+    const fs::path suite = fs::path(spec.appDir).parent_path();
+    const bool madeSuite = !suite.empty() && !fs::exists(suite);
     fs::create_directories(spec.appDir);
-    // As the package gives the tool's folder: the group makes its files here, others have no rights.
     fs::permissions(spec.appDir, static_cast<fs::perms>(02770));
+    if (madeSuite) fs::permissions(suite, static_cast<fs::perms>(02770));
   }
   const std::string workgroup = PathIn(spec.appDir, kWorkgroupFileName);
   const std::string system = PathIn(spec.appDir, kSystemDatabaseFileName);

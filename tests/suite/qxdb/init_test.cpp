@@ -72,6 +72,7 @@ TEST_F(InitTest, MakesAnInstallationTheToolStartsOn) {
 
   // The modes of an installation shared by its group.
   EXPECT_EQ(ModeOf(app), 02770u);
+  EXPECT_EQ(ModeOf(dir / "suite"), 02770u);
   EXPECT_EQ(ModeOf(app + "/QX.ini"), 0640u);
   EXPECT_EQ(ModeOf(app + "/QXsecret.ini"), 0640u);
   EXPECT_EQ(ModeOf(app + "/QXSYS.MDW"), 0660u);
