@@ -145,12 +145,12 @@ void WriteInstallation(const InstallationSpec& spec) {
 
   if (!fs::is_directory(spec.appDir)) {
     // As the package gives the suite folder (its parent) and the tool's folder: the group makes
-    // its files there, others have no rights.
+    // its files there (sticky: each member may remove only its own), others have no rights.
     const fs::path suite = fs::path(spec.appDir).parent_path();
     const bool madeSuite = !suite.empty() && !fs::exists(suite);
     fs::create_directories(spec.appDir);
-    fs::permissions(spec.appDir, static_cast<fs::perms>(02770));
-    if (madeSuite) fs::permissions(suite, static_cast<fs::perms>(02770));
+    fs::permissions(spec.appDir, static_cast<fs::perms>(03770));
+    if (madeSuite) fs::permissions(suite, static_cast<fs::perms>(03770));
   }
   const std::string workgroup = PathIn(spec.appDir, kWorkgroupFileName);
   const std::string system = PathIn(spec.appDir, kSystemDatabaseFileName);

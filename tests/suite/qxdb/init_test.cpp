@@ -71,8 +71,8 @@ TEST_F(InitTest, MakesAnInstallationTheToolStartsOn) {
   EXPECT_NE(ReadFile(app + "/QX.ini").find("\r\n"), std::string::npos);
 
   // The modes of an installation shared by its group.
-  EXPECT_EQ(ModeOf(app), 02770u);
-  EXPECT_EQ(ModeOf(dir / "suite"), 02770u);
+  EXPECT_EQ(ModeOf(app), 03770u);
+  EXPECT_EQ(ModeOf(dir / "suite"), 03770u);
   EXPECT_EQ(ModeOf(app + "/QX.ini"), 0640u);
   EXPECT_EQ(ModeOf(app + "/QXsecret.ini"), 0640u);
   EXPECT_EQ(ModeOf(app + "/QXSYS.MDW"), 0660u);
