@@ -16,8 +16,13 @@ struct ProgramEnded {
 class ProgramExit {
  public:
   virtual ~ProgramExit() = default;
-  // Must not return; EndProgram aborts the process when one does after all.
+  // Must not return; EndProgram aborts the process when one does after all
+  // (so they are not declared noreturn: the abort after the call must stay).
   virtual void Exit(int code) = 0;
+  // The end after a signal asked for it: as if the signal had ended the
+  // process (its default action), so the parent and the service manager see
+  // the signal. Here: exit code 128 + signo.
+  virtual void ExitBySignal(int signo);
 };
 
 // The real ending: std::exit(code) after flushing the standard streams.
@@ -32,5 +37,7 @@ class ThrowingProgramExit : public ProgramExit {
 
 // Closes the trace log and the databases, then ends through the port.
 [[noreturn]] void EndProgram(int code = 0);
+// The same, then ends as the signal signo would have.
+[[noreturn]] void EndProgramOnSignal(int signo);
 
 }  // namespace qxd

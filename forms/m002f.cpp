@@ -8,6 +8,7 @@
 #include "forms/command_text.h"
 #include "forms/form_activation.h"
 #include "forms/process_command_text.h"
+#include "log/maintenance_kinds.h"
 #include "log/messages.h"
 #include "log/run_log.h"
 #include "log/run_state.h"
@@ -28,16 +29,6 @@ namespace {
 constexpr const char* kSection = "Down.M002";
 constexpr double kRightPanelWidth = 1675;
 
-// The kinds with detail settings in the order the OK action takes them.
-struct DetailKind {
-  int bit;
-  int digit;        // the kind digit the detail-settings program takes
-  int folderIndex;  // prpDir index, also the check box index
-};
-constexpr DetailKind kDetailKinds[] = {{1, 1, 0}, {2, 2, 1}, {4, 0, 2}, {32, 6, 5}};
-
-// The detail button of each check box (index 4 has none).
-constexpr int kDetailButtons[] = {10, 11, 12, 13, 15};
 
 std::string Str(long n) { return std::to_string(n); }
 
@@ -250,7 +241,8 @@ void M002F::SetSelectionControlsVisible(bool visible) {
   Label(0).SetVisible(visible);
   Label(1).SetVisible(visible);
   ImNumber(0).SetVisible(visible);
-  for (int index : kDetailButtons) VSEBtn(index).SetVisible(visible);
+  for (const KindRow& row : kKindTable)
+    if (row.detailButton) VSEBtn(row.detailButton).SetVisible(visible);
   VQ_Label->SetVisible(visible);
 }
 
@@ -370,7 +362,7 @@ void M002F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
 bool M002F::DetailSettingsUnderWay() {
   if (!TimerEnabled(*Timer1) && !TimerEnabled(*Timer2) && !pausingBeforeNext_) return false;
   // With its window open a press names it (messages 10 and 11) as always.
-  return !FindWindowByTitle(kDetailSettingsTitle);
+  return !StartedDetailWindow();
 }
 
 void M002F::DetailButton(int index) {
@@ -379,7 +371,7 @@ void M002F::DetailButton(int index) {
   TraceLog(",[M002F]詳細設定ボタン　レジストリクリア：Modw = 0");
   SaveQuietly("mainte", "Modw", "0");
 
-  if (const WindowHandle open = FindWindowByTitle(kDetailSettingsTitle)) {
+  if (const WindowHandle open = StartedDetailWindow()) {
     if (mintsho == index)
       MessageStep(11, KindNameOfButton(index) + "の詳細設定は既に開いています。", open);
     else
@@ -401,6 +393,7 @@ void M002F::DetailButton(int index) {
   ClearCompletionReport();
   const long result = ShellOpen(QxsPath(), parameter + " " + folder, show_state::kNormal);
   if (result > 31) {
+    NoteStarted();
     mintsho = static_cast<short>(index);
     SetTimerEnabled(*Timer1, true);
   } else {
@@ -423,7 +416,7 @@ void M002F::OkAction() {
   const bool vq = IsVqMaintenanceEdition(Run().EditionNo);
   if (vq) SaveQuietly("VQMainte", "Tiku", "0");
 
-  if (const WindowHandle open = FindWindowByTitle(kDetailSettingsTitle)) {
+  if (const WindowHandle open = StartedDetailWindow()) {
     MessageStep(10, KindNameOfMintsho() + "の詳細設定が開いています。閉じてから再度実行してください。", open);
     return;
   }
@@ -438,9 +431,10 @@ void M002F::OkAction() {
     MessageStep(3, "標準改訂のCDの枚数を入力してください。");
     return;
   }
-  for (const DetailKind& kind : kDetailKinds) {
-    if ((word & kind.bit) && !(mintShoDone & kind.bit)) {
-      StartDetailFromOk(kind.digit, kind.folderIndex);
+  for (MaintenanceKind kind : kDetailedKinds) {
+    const KindRow& row = RowOf(kind);
+    if ((word & row.bit) && !(mintShoDone & row.bit)) {
+      StartDetailFromOk(row.digit, row.checkBox);
       return;
     }
   }
@@ -471,6 +465,7 @@ void M002F::StartDetailFromOk(int digit, int folderIndex) {
       return;
     }
   }
+  NoteStarted();
   mintsho = static_cast<short>(-(digit + 1));
   SetTimerEnabled(*Timer1, true);
   Timer1_Timer();
