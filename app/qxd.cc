@@ -15,6 +15,7 @@
 #include "app/usage.h"
 #include "forms/command_text.h"
 #include "platform/dialogs.h"
+#include "platform/qt_translations.h"
 #include "platform/script_dialogs.h"
 #include "platform/text.h"
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   switch (qxd::CheckQxdArguments(args)) {
     case qxd::ArgumentsVerdict::Help:
       std::fputs(qxd::QxdUsage().c_str(), stdout);
+      return 0;
+    case qxd::ArgumentsVerdict::Version:
+      std::fputs(qxd::QxdVersion().c_str(), stdout);
       return 0;
     case qxd::ArgumentsVerdict::Wrong:
       std::fprintf(stderr, "qxd: unknown option %s\n\n%s", args[0].c_str(), qxd::QxdUsage().c_str());
@@ -46,6 +50,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  // Qt's folder browser and buttons in the forms' language (English when Qt's translations are missing).
+  qxd::InstallQtTranslations();
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);
   // A logout or a service stop ends the run as its other ends do, the lock released.
