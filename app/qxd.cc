@@ -10,6 +10,7 @@
 
 #include "app/program_run.h"
 #include "app/program_start.h"
+#include "app/start_up_checks.h"
 #include "app/usage.h"
 #include "platform/dialogs.h"
 #include "platform/script_dialogs.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", "C.UTF-8", 0);
   std::setlocale(LC_ALL, "");
   const qxd::ProgramStart start = qxd::ProgramStartOf(argc, argv);
+  // The password checks of start-up run beside the making of the application and the rest of start-up.
+  qxd::StartPasswordChecksAhead(start.appDir);
   QApplication app(argc, argv);
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -4,9 +4,14 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace qxd::jet {
 
@@ -35,17 +40,72 @@ std::string CacheKey(const std::string& password, const PasswordHash& stored) {
   return std::string(reinterpret_cast<char*>(md), len);
 }
 
-// Never destroyed, so a database opened while the process ends still finds them.
-std::mutex& CacheMutex() {
-  static auto* m = new std::mutex;
-  return *m;
+// Answers known and answers being derived on a thread. Never destroyed, so a
+// database opened while the process ends still finds them.
+struct Answers {
+  std::mutex m;
+  std::set<std::string> verified;
+  std::map<std::string, std::shared_future<bool>> pending;
+  int running = 0;  // threads not yet done
+  std::condition_variable done;
+};
+Answers& TheAnswers() {
+  static auto* a = new Answers;
+  return *a;
 }
-std::set<std::string>& Verified() {
-  static auto* s = new std::set<std::string>;
-  return *s;
+
+bool Matches(const std::string& password, const PasswordHash& stored) {
+  const std::string derived = Derive(password, stored.salt, stored.iterations);
+  return derived.size() == stored.hash.size() &&
+         CRYPTO_memcmp(derived.data(), stored.hash.data(), derived.size()) == 0;
+}
+
+bool Checkable(const PasswordHash& stored) {
+  return !stored.Empty() && stored.iterations > 0 && stored.iterations <= 10000000;
+}
+
+// The library's clean-up at exit must not run under a thread still deriving:
+// registered after the library's own handler, this one runs first and waits.
+void WaitForChecksAtExit() {
+  Answers& a = TheAnswers();
+  std::unique_lock<std::mutex> lock(a.m);
+  a.done.wait(lock, [&] { return a.running == 0; });
+}
+
+void CheckAhead(const std::function<bool(std::string&, PasswordHash&)>& read) {
+  Answers& a = TheAnswers();
+  std::string password;
+  PasswordHash stored;
+  const bool readable = read(password, stored);
+  if (readable && Checkable(stored)) {
+    const std::string key = CacheKey(password, stored);
+    std::promise<bool> answer;
+    bool mine = false;
+    {
+      std::lock_guard<std::mutex> lock(a.m);
+      if (!a.verified.count(key) && !a.pending.count(key)) {
+        a.pending.emplace(key, answer.get_future().share());
+        mine = true;
+      }
+    }
+    if (mine) {
+      bool ok = false;
+      try {
+        ok = Matches(password, stored);
+      } catch (...) {
+      }
+      {
+        std::lock_guard<std::mutex> lock(a.m);
+        if (ok) a.verified.insert(key);
+      }
+      answer.set_value(ok);
+    }
+  }
+  OPENSSL_cleanse(password.data(), password.size());
 }
 
 }  // namespace
+
 
 PasswordHash HashPassword(const std::string& password) {
   PasswordHash h;
@@ -58,20 +118,56 @@ PasswordHash HashPassword(const std::string& password) {
 }
 
 bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
-  if (stored.Empty() || stored.iterations <= 0 || stored.iterations > 10000000) return false;
+  if (!Checkable(stored)) return false;
   const std::string key = CacheKey(password, stored);
+  Answers& a = TheAnswers();
+  std::shared_future<bool> ahead;
   {
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    if (Verified().count(key)) return true;
+    std::lock_guard<std::mutex> lock(a.m);
+    if (a.verified.count(key)) return true;
+    if (const auto it = a.pending.find(key); it != a.pending.end()) ahead = it->second;
   }
-  const std::string derived = Derive(password, stored.salt, stored.iterations);
-  const bool ok =
-      derived.size() == stored.hash.size() && CRYPTO_memcmp(derived.data(), stored.hash.data(), derived.size()) == 0;
+  if (ahead.valid()) {
+    const bool ok = ahead.get();
+    std::lock_guard<std::mutex> lock(a.m);
+    a.pending.erase(key);
+    return ok;
+  }
+  const bool ok = Matches(password, stored);
   if (ok) {
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    Verified().insert(key);
+    std::lock_guard<std::mutex> lock(a.m);
+    a.verified.insert(key);
   }
   return ok;
+}
+
+void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read) {
+  static std::once_flag atExit;
+  std::call_once(atExit, [] {
+    OPENSSL_init_crypto(0, nullptr);
+    std::atexit(WaitForChecksAtExit);
+  });
+  Answers& a = TheAnswers();
+  {
+    std::lock_guard<std::mutex> lock(a.m);
+    ++a.running;
+  }
+  try {
+    std::thread([read = std::move(read)] {
+      try {
+        CheckAhead(read);
+      } catch (...) {
+      }
+      Answers& a = TheAnswers();
+      std::lock_guard<std::mutex> lock(a.m);
+      --a.running;
+      a.done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the check is done when the file is opened.
+    std::lock_guard<std::mutex> lock(a.m);
+    --a.running;
+  }
 }
 
 std::string ToHex(const std::string& bytes) {
