@@ -170,6 +170,12 @@ void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash&
   }
 }
 
+void ForgetVerifiedPasswords() {
+  Answers& a = TheAnswers();
+  std::lock_guard<std::mutex> lock(a.m);
+  a.verified.clear();
+}
+
 std::string ToHex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;

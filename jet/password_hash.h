@@ -29,6 +29,9 @@ bool VerifyPassword(const std::string& password, const PasswordHash& stored);
 // process waits for running checks when it exits.
 void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read);
 
+// Forgets the answers remembered (for tests and benchmarks of a first open).
+void ForgetVerifiedPasswords();
+
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);
 

@@ -474,6 +474,26 @@ std::vector<std::string> Recordset::FieldNames() const {
   return out;
 }
 
+void Recordset::ReadAll(const std::vector<std::string>& fields,
+                        const std::function<void(const std::vector<Value>&)>& row) const {
+  auto& r = Impl();
+  std::vector<int> types;
+  std::string sql = "SELECT rowid";
+  for (const std::string& name : fields) {
+    const auto& column = r.table->columns[static_cast<std::size_t>(r.Column(name))];
+    sql += ", " + detail::Quote(column.name);
+    types.push_back(column.type);
+  }
+  sql += " FROM " + detail::Quote(r.table->name);
+  if (const std::string where = r.Partial(); !where.empty()) sql += " WHERE " + where;
+  detail::Stmt s(*r.db, sql + r.OrderBy(true));
+  std::vector<Value> values(fields.size());
+  while (s.Step()) {
+    for (std::size_t i = 0; i < types.size(); ++i) values[i] = s.Get(static_cast<int>(i + 1), types[i]);
+    row(values);
+  }
+}
+
 int Recordset::FieldType(const std::string& name) const {
   auto& r = Impl();
   return r.table->columns[static_cast<std::size_t>(r.Column(name))].type;
