@@ -8,20 +8,19 @@
 // at on disk once.
 #include "engine/list_compare.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "db/session.h"
+#include "engine/list_compare_disk.h"
 #include "engine/name_pattern.h"
 #include "log/run_log.h"
 #include "log/text_file.h"
@@ -34,50 +33,21 @@ namespace qxd {
 
 namespace {
 
-constexpr long long kNotLooked = -2;
-constexpr long long kNotThere = -1;  // not on disk as a file
+// Lists from this many rows have their files looked at by threads ahead of the comparisons.
+constexpr std::size_t kLookAhead = 512;
 
 struct ListRow {
   std::uint32_t name = 0, length = 0;  // the lower-cased name in Lists::names
   VbDate date = 0;
   long long size = 0;
-  long long onDisk = kNotLooked;  // the file's size on disk once looked at
-};
-
-// An open folder, closed with its owner.
-class FolderFd {
- public:
-  FolderFd() = default;
-  FolderFd(FolderFd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  FolderFd& operator=(FolderFd&& o) noexcept {
-    std::swap(fd_, o.fd_);
-    return *this;
-  }
-  ~FolderFd() { Reset(); }
-  void Open(const std::string& path) {
-    Reset();
-    fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_ = -1;
+  std::uint32_t number = 0;  // in the list, for the table of sizes on disk
 };
 
 // A folder of the data folder as the list names it (lower-cased, with "/").
 struct Folder {
   std::vector<ListRow> rows;  // index order
   bool hostile = false;       // "." or ".." among its parts, or absolute
-  bool looked = false;        // found on disk (without regard to case) yet
-  bool found = false;
-  std::string resolved;  // with "/" at the end
-  FolderFd fd;           // the files are looked at from it (one name to look up, not the whole path)
-  // The names in it by lower-cased name, read only when a lower-cased name is not there.
-  std::optional<std::unordered_map<std::string, std::string>> otherSpellings;
+  DiskFolder disk;
 };
 
 struct InstalledRow {
@@ -97,35 +67,48 @@ struct Lists {
   std::string listPath;
   std::string dataFolder;
   std::vector<SizeMismatch> mismatches;
+  std::size_t rows = 0;
+  SizeLookers sizes;  // before byFolder and names in destruction (declared after them)
 };
 
-Lists& State() {
-  static Lists lists;
+std::unique_ptr<Lists>& Kept() {
+  static auto lists = std::make_unique<Lists>();
   return lists;
 }
+Lists& State() { return *Kept(); }
 
 VbDate DateOf(const jet::Value& v) { return v.IsNull() || v.IsEmpty() ? 0 : v.ToDate(); }
 
 std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 // Folders read from the list use "\"; they compare lower-cased, with "/".
-// Consecutive rows mostly share their folder, so the last one is kept.
+// A list names a few hundred folders for its many rows: each is converted once.
 class FolderKeys {
  public:
   const std::string& Of(const jet::Value& v) {
+    if (v.GetKind() != jet::Value::Kind::Text) return Convert(v.ToText());
     const std::string& raw = v.RawText();
-    if (v.GetKind() != jet::Value::Kind::Text || raw != last_ || !valid_) {
-      last_ = v.GetKind() == jet::Value::Kind::Text ? raw : std::string();
-      key_ = LCase(SlashPath(v.ToText()));
-      valid_ = v.GetKind() == jet::Value::Kind::Text;
-    }
-    return key_;
+    if (last_ && raw == last_->first) return last_->second;
+    auto it = keys_.find(raw);
+    if (it == keys_.end()) it = keys_.emplace(raw, LCase(SlashPath(raw))).first;
+    last_ = &*it;
+    return it->second;
   }
 
  private:
-  std::string last_, key_;
-  bool valid_ = false;
+  const std::string& Convert(const std::string& text) {
+    other_ = LCase(SlashPath(text));
+    last_ = nullptr;
+    return other_;
+  }
+  std::unordered_map<std::string, std::string> keys_;
+  const std::pair<const std::string, std::string>* last_ = nullptr;
+  std::string other_;
 };
+
+std::string Lowered(const jet::Value& v) {
+  return v.GetKind() == jet::Value::Kind::Text ? LCase(v.RawText()) : LCase(v.ToText());
+}
 
 bool HostileFolder(const std::string& folder) {
   if (!folder.empty() && folder.front() == '/') return true;
@@ -134,10 +117,27 @@ bool HostileFolder(const std::string& folder) {
   return false;
 }
 
+// The table of sizes on disk; for a large list the files are looked at ahead.
+void LookAhead(Lists& s) {
+  std::vector<SizeLookers::Job> jobs;
+  if (s.rows >= kLookAhead && !s.dataFolder.empty()) {
+    jobs.reserve(s.rows);
+    for (auto& [key, f] : s.byFolder) {
+      if (f.hostile) continue;  // refused when its rows are compared, never looked at
+      f.disk.Resolve(s.dataFolder, key);
+      if (!f.disk.Found()) continue;
+      for (const ListRow& row : f.rows) jobs.push_back({&f.disk, row.name, row.length, row.number});
+    }
+  }
+  s.sizes.Start(std::move(jobs), &s.names, s.rows);
+}
+
 void LoadList(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(91, 91, "T000", "Key00");
+  s.sizes.Stop();
   s.byFolder.clear();
   s.names.clear();
+  s.rows = 0;
   s.listEmpty = true;
   FolderKeys folders;
   const std::string* lastKey = nullptr;
@@ -152,18 +152,20 @@ void LoadList(Lists& s) {
       last = &at->second;
     }
     ListRow row;
-    const std::string name = LCase(v[1].ToText());
+    const std::string name = Lowered(v[1]);
     row.name = static_cast<std::uint32_t>(s.names.size());
     row.length = static_cast<std::uint32_t>(name.size());
     s.names += name;
     row.date = DateOf(v[2]);
     row.size = v[3].ToLong();
+    row.number = static_cast<std::uint32_t>(s.rows++);
     last->rows.push_back(row);
   });
   ReleaseRecordset(91);
   s.names.shrink_to_fit();
   for (auto& [key, folder] : s.byFolder) folder.rows.shrink_to_fit();
   s.listLoaded = true;
+  LookAhead(s);
 }
 
 void LoadInstalled(Lists& s) {
@@ -177,7 +179,7 @@ void LoadInstalled(Lists& s) {
     row.key = static_cast<std::uint32_t>(s.keys.size());
     s.keys += folders.Of(v[0]);
     s.keys += '\n';
-    s.keys += LCase(v[1].ToText());
+    s.keys += Lowered(v[1]);
     row.length = static_cast<std::uint32_t>(s.keys.size() - row.key);
     row.hash = HashOf(std::string_view(s.keys).substr(row.key, row.length));
     row.date = DateOf(v[2]);
@@ -212,65 +214,24 @@ void RefuseHostileName(const Folder& f, const std::string& folder, std::string_v
   throw RuntimeError(err::kBadFileName, ErrorDescription(err::kBadFileName) + "(リスト:" + shown + ")");
 }
 
-// The names in a folder by lower-cased name; an exact spelling wins over another case.
-std::unordered_map<std::string, std::string> NamesIn(const std::string& folder) {
-  std::unordered_map<std::string, std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      const std::string lower = LCase(name);
-      auto [at, added] = names.emplace(lower, name);
-      if (!added && name == lower) at->second = name;
-    }
-    closedir(d);
-  }
-  return names;
-}
-
-long long SizeOf(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return kNotThere;
-  return static_cast<long long>(st.st_size);
-}
-
-// The size of the data file on disk. The name, lower-cased as the list's are,
-// is what the folder mostly holds; only when no entry has that spelling is
-// the folder read for another one.
-Folder& Resolved(const Lists& s, const std::string& key, Folder& f) {
-  if (!f.looked) {
-    f.looked = true;
-    f.found = ResolvePath(s.dataFolder + key, f.resolved) == Lookup::Found;
-    if (f.resolved.empty() || f.resolved.back() != '/') f.resolved += '/';
-  }
-  return f;
-}
-
-long long DataFileSize(Lists& s, const std::string& key, Folder& f, std::string_view name) {
-  if (!Resolved(s, key, f).found) return kNotThere;
-  if (f.fd.Get() < 0) f.fd.Open(f.resolved);
-  std::string path = f.fd.Get() < 0 ? f.resolved : std::string();
-  path.append(name);
-  struct stat st;
-  const int dir = f.fd.Get() < 0 ? AT_FDCWD : f.fd.Get();
-  if (fstatat(dir, path.c_str(), &st, 0) == 0) return S_ISDIR(st.st_mode) ? kNotThere : static_cast<long long>(st.st_size);
-  // A link without its target, a folder that cannot be read: not there.
-  if (errno != ENOENT || fstatat(dir, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return kNotThere;
-  if (!f.otherSpellings) f.otherSpellings = NamesIn(f.resolved);
-  const auto it = f.otherSpellings->find(std::string(name));
-  return it == f.otherSpellings->end() ? kNotThere : SizeOf(f.resolved + it->second);
+// The size of the data file on disk, or kNotThere.
+long long DataFileSize(Lists& s, const std::string& key, Folder& f, const ListRow& row, std::string_view name) {
+  long long size = s.sizes.Size(row.number);
+  if (size != kNotLooked) return size;
+  f.disk.Resolve(s.dataFolder, key);
+  size = f.disk.SizeOf(name);
+  s.sizes.Set(row.number, size);
+  return size;
 }
 
 void SetDataFolder(Lists& s, const std::string& dataFolder) {
   if (dataFolder != s.dataFolder) {
     // What was seen on disk belongs to the other data folder.
     s.dataFolder = dataFolder;
-    for (auto& [key, f] : s.byFolder) {
-      f.looked = f.found = false;
-      f.resolved.clear();
-      f.fd.Reset();
-      f.otherSpellings.reset();
-      for (ListRow& row : f.rows) row.onDisk = kNotLooked;
+    if (s.listLoaded) {
+      s.sizes.Stop();
+      for (auto& [key, f] : s.byFolder) f.disk.Forget();
+      LookAhead(s);
     }
   }
 }
@@ -294,9 +255,10 @@ bool ListedFolderExists(const std::string& folder, const std::string& listPath) 
   if (!Ready(s, listPath)) return false;
   const auto at = s.byFolder.find(folder);
   if (at == s.byFolder.end()) return false;
-  Folder& f = Resolved(s, folder, at->second);
+  DiskFolder& disk = at->second.disk;
+  disk.Resolve(s.dataFolder, folder);
   struct stat st;
-  return f.found && stat(f.resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return disk.Found() && stat(disk.Resolved().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ListCompare(const std::string& folder, const std::string& pattern, const std::string& listPath,
@@ -314,13 +276,13 @@ bool ListCompare(const std::string& folder, const std::string& pattern, const st
     const std::string_view name = std::string_view(s.names).substr(row.name, row.length);
     if (!NamePatternMatch(pattern, name)) continue;
     RefuseHostileName(f, folder, name);
-    if (row.onDisk == kNotLooked) row.onDisk = DataFileSize(s, folder, f, name);
-    if (row.onDisk == kNotThere) continue;
-    if (row.onDisk != row.size) {
+    const long long onDisk = DataFileSize(s, folder, f, row, name);
+    if (onDisk == kNotThere) continue;
+    if (onDisk != row.size) {
       const std::string file = SlashPath(dataFolder + folder + std::string(name));
-      s.mismatches.push_back({file, row.size, row.onDisk});
+      s.mismatches.push_back({file, row.size, onDisk});
       RunLog(0, "[M000Han]ファイルサイズ不一致:" + file + " リスト:" + std::to_string(row.size) + " 実際:" +
-                    std::to_string(row.onDisk));
+                    std::to_string(onDisk));
       return false;
     }
     installedRow = false;
@@ -341,13 +303,12 @@ bool ListCompare(const std::string& folder, const std::string& pattern, const st
   return false;
 }
 
-void ForgetListRows() {
-  Lists& s = State();
-  s = Lists{};
-}
+void ForgetListRows() { Kept() = std::make_unique<Lists>(); }
 
 void CloseListFolders() {
-  for (auto& [key, f] : State().byFolder) f.fd.Reset();
+  Lists& s = State();
+  s.sizes.Stop();
+  for (auto& [key, f] : s.byFolder) f.disk.Close();
 }
 
 void ForgetInstalledRows() {

@@ -489,7 +489,7 @@ void Recordset::ReadAll(const std::vector<std::string>& fields,
   detail::Stmt s(*r.db, sql + r.OrderBy(true));
   std::vector<Value> values(fields.size());
   while (s.Step()) {
-    for (std::size_t i = 0; i < types.size(); ++i) values[i] = s.Get(static_cast<int>(i + 1), types[i]);
+    for (std::size_t i = 0; i < types.size(); ++i) s.GetInto(static_cast<int>(i + 1), types[i], values[i]);
     row(values);
   }
 }
