@@ -142,7 +142,7 @@ void LoadList(Lists& s) {
   FolderKeys folders;
   const std::string* lastKey = nullptr;
   Folder* last = nullptr;
-  rs.ReadAll({"M014", "M013", "D000", "L001"}, [&](const std::vector<jet::Value>& v) {
+  rs.ReadAll({"M014", "M013", "D000", "L001"}, [&](const std::vector<jet::Value>& v, long long) {
     s.listEmpty = false;
     const std::string& key = folders.Of(v[0]);
     if (!last || *lastKey != key) {
@@ -174,7 +174,7 @@ void LoadInstalled(Lists& s) {
   s.keys.clear();
   s.installed.reserve(static_cast<std::size_t>(std::max(0L, rs.RecordCount())));
   FolderKeys folders;
-  rs.ReadAll({"M014", "M013", "D000"}, [&](const std::vector<jet::Value>& v) {
+  rs.ReadAll({"M014", "M013", "D000"}, [&](const std::vector<jet::Value>& v, long long) {
     InstalledRow row;
     row.key = static_cast<std::uint32_t>(s.keys.size());
     s.keys += folders.Of(v[0]);

@@ -6,7 +6,10 @@
 //   comparison cannot do without: one plain read of both lists with SQLite and
 //   a stat of each listed file (goal: at most 1.5 times);
 // - the first detection of a run (both list passwords still to be checked)
-//   against a repeat plus one password check (goal: at most 1.0 times).
+//   against a repeat plus one password check (goal: at most 1.0 times);
+// - the history of one kind (the standard revision's files) recorded as the
+//   detail-settings program records it, one MainteHistoryPut per file
+//   (goal: at most 1 ms a call at every size).
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,14 +22,18 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "db/mainte_history.h"
 #include "db/session.h"
 #include "engine/detection.h"
 #include "jet/password_hash.h"
 #include "log/run_state.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "settings/secrets.h"
 #include "suite/qxsample/sample_cd.h"
 #include "suite/qxsample/sample_install.h"
@@ -34,7 +41,7 @@
 namespace {
 
 using namespace qxd;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 struct Shipment {
   std::filesystem::path dir;
@@ -70,7 +77,7 @@ Shipment MakeShipment(const std::string& root, long rows) {
   return s;
 }
 
-double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+double Ms(Steady::time_point since) { return std::chrono::duration<double, std::milli>(Steady::now() - since).count(); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -139,7 +146,7 @@ double FirstDetection(const Shipment& s) {
     double ms = -1;
     jet::ForgetVerifiedPasswords();
     if (StartSession()) {
-      const auto start = Clock::now();
+      const auto start = Steady::now();
       if (Detect(s)) ms = Ms(start);
     }
     (void)!write(pipeFds[1], &ms, sizeof ms);
@@ -156,9 +163,28 @@ double FirstDetection(const Shipment& s) {
 // One password check of the strength the files keep, not remembered before.
 double OnePasswordCheck() {
   const jet::PasswordHash h = jet::HashPassword("AB1234");
-  const auto start = Clock::now();
+  const auto start = Steady::now();
   jet::VerifyPassword("AB1234", h);
   return Ms(start);
+}
+
+// The standard revision's files recorded one by one, as the detail-settings
+// program does after applying them; milliseconds a call and the number of calls.
+std::pair<double, std::size_t> RecordStandardHistory(const Shipment& s) {
+  const std::string connect = ConnectText(Dpwd("W"));
+  Db().Databases[91] = Db().Workspace.OpenDatabase(s.cd + "/000123.mdb", false, true, connect);
+  Db().Databases[92] = Db().Workspace.OpenDatabase((s.dir / "suite/000123.mdb").string(), false, false, connect);
+  std::set<std::pair<std::string, std::string>> files;
+  for (const auto& row : Db().Databases[91].Select("SELECT M014, M013 FROM T000").rows) {
+    const std::string folder = LCase(row[0].ToText()), file = LCase(row[1].ToText());
+    if (folder == "qx\\標準\\" || folder.rfind("追加\\", 0) == 0) files.emplace(folder, file);
+  }
+  MainteListStartTime() = TheClock().Now();
+  const auto start = Steady::now();
+  for (const auto& [folder, file] : files) MainteHistoryPut(folder, file);
+  const double ms = Ms(start);
+  ResetDbSession();
+  return {files.empty() ? 0 : ms / static_cast<double>(files.size()), files.size()};
 }
 
 }  // namespace
@@ -201,13 +227,13 @@ int main(int argc, char** argv) {
     std::vector<double> floor, read, detection;
     long long sum = 0;
     for (int r = 0; r < rounds; ++r) {
-      auto start = Clock::now();
+      auto start = Steady::now();
       sum += ReadList(list, s.cd + "/", true) + ReadList(installed, s.cd + "/", false);
       floor.push_back(Ms(start));
-      start = Clock::now();
+      start = Steady::now();
       sum += ReadList(list, s.cd + "/", false) + ReadList(installed, s.cd + "/", false);
       read.push_back(Ms(start));
-      start = Clock::now();
+      start = Steady::now();
       Detect(s);
       detection.push_back(Ms(start));
     }
@@ -227,6 +253,12 @@ int main(int argc, char** argv) {
                   "check %.1f ms, ratio %.2f (goal <= 1.00)\n",
                   rows, rounds, fd, d, c, fd / (d + c));
     }
+    if (!StartSession()) return 1;
+    const auto [perCall, calls] = RecordStandardHistory(s);
+    std::printf("history of one kind (one MainteHistoryPut per file), %ld rows: %zu calls, %.3f ms a call, ratio %.2f "
+                "(goal <= 1.00)\n",
+                rows, calls, perCall, perCall / 1.0);
+    ResetDbSession();
     if (sum == 42) std::puts("");  // keeps the reads
     std::fflush(stdout);
   }
