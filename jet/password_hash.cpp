@@ -1,10 +1,14 @@
 #include "jet/password_hash.h"
 
+// The block function of SHA-256 is part of the library's older interface.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <future>
 #include <map>
@@ -21,12 +25,67 @@ constexpr int kIterations = 100000;
 constexpr int kHashBytes = 32;
 constexpr int kSaltBytes = 16;
 
+void BigEndian(unsigned char* out, const SHA256_CTX& c) {
+  for (int i = 0; i < 8; ++i) {
+    out[4 * i] = static_cast<unsigned char>(c.h[i] >> 24);
+    out[4 * i + 1] = static_cast<unsigned char>(c.h[i] >> 16);
+    out[4 * i + 2] = static_cast<unsigned char>(c.h[i] >> 8);
+    out[4 * i + 3] = static_cast<unsigned char>(c.h[i]);
+  }
+}
+
+// PBKDF2 with HMAC-SHA-256 for one block of output, as PKCS5_PBKDF2_HMAC
+// derives it. The iterations are the cost that protects a short password; the
+// library's loop spends as much again on its own bookkeeping, so this one runs
+// the block function on the two prepared HMAC states directly.
 std::string Derive(const std::string& password, const std::string& salt, int iterations) {
-  std::string out(kHashBytes, '\0');
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
-                        EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data())) != 1)
-    throw std::runtime_error("PBKDF2 failed");
+  static_assert(kHashBytes == SHA256_DIGEST_LENGTH);
+  unsigned char key[SHA256_CBLOCK] = {};
+  if (password.size() > SHA256_CBLOCK)
+    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  else
+    std::memcpy(key, password.data(), password.size());
+  unsigned char pad[SHA256_CBLOCK];
+  SHA256_CTX inner, outer, c;
+  for (int i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x36;
+  SHA256_Init(&inner);
+  SHA256_Update(&inner, pad, sizeof pad);
+  for (int i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x5c;
+  SHA256_Init(&outer);
+  SHA256_Update(&outer, pad, sizeof pad);
+
+  unsigned char u[kHashBytes], t[kHashBytes];
+  const unsigned char blockIndex[4] = {0, 0, 0, 1};
+  c = inner;
+  SHA256_Update(&c, salt.data(), salt.size());
+  SHA256_Update(&c, blockIndex, sizeof blockIndex);
+  SHA256_Final(u, &c);
+  c = outer;
+  SHA256_Update(&c, u, sizeof u);
+  SHA256_Final(u, &c);
+  std::memcpy(t, u, sizeof t);
+  // Each further HMAC hashes 32 bytes after the 64-byte pad: one padded block each.
+  unsigned char block[SHA256_CBLOCK] = {};
+  block[kHashBytes] = 0x80;
+  block[SHA256_CBLOCK - 2] = 0x03;  // (64 + 32) * 8 bits
+  for (int i = 1; i < iterations; ++i) {
+    std::memcpy(block, u, sizeof u);
+    c = inner;
+    SHA256_Transform(&c, block);
+    BigEndian(block, c);
+    c = outer;
+    SHA256_Transform(&c, block);
+    BigEndian(u, c);
+    for (int k = 0; k < kHashBytes; ++k) t[k] ^= u[k];
+  }
+  std::string out(reinterpret_cast<const char*>(t), sizeof t);
+  OPENSSL_cleanse(key, sizeof key);
+  OPENSSL_cleanse(pad, sizeof pad);
+  OPENSSL_cleanse(&inner, sizeof inner);
+  OPENSSL_cleanse(&outer, sizeof outer);
+  OPENSSL_cleanse(&c, sizeof c);
+  OPENSSL_cleanse(u, sizeof u);
+  OPENSSL_cleanse(block, sizeof block);
   return out;
 }
 
