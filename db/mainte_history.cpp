@@ -141,7 +141,9 @@ VbDate& MainteEndTime() {
   return end;
 }
 
-void MainteHistoryPut(const std::string& folderGiven, const std::string& file) {
+namespace {
+
+void Put(const std::string& folderGiven, const std::string& file) {
   const std::string folder = LCase(SlashPath(folderGiven));
   const std::size_t hash = HashOf(folder, file);
   for (const long long bookmark : Candidates(Current().source, hash)) {
@@ -185,6 +187,26 @@ void MainteHistoryPut(const std::string& folderGiven, const std::string& file) {
   MainteEndTime() = TheClock().Now();
   StampEvent("メンテナンス開始", MainteListStartTime());
   StampEvent("メンテナンス終了", MainteEndTime());
+}
+
+}  // namespace
+
+// The rows and stamps of one call are one transaction (one write to disk
+// instead of one per row); what was saved before an error is kept all the same.
+void MainteHistoryPut(const std::string& folderGiven, const std::string& file) {
+  jet::Database& installed = DatabaseAt(92);
+  installed.BeginTrans();
+  try {
+    Put(folderGiven, file);
+  } catch (...) {
+    try {
+      installed.CommitTrans();
+    } catch (const std::exception&) {
+      // The error of the call is the one to report.
+    }
+    throw;
+  }
+  installed.CommitTrans();
   Changed(Kept());
 }
 

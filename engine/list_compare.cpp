@@ -36,12 +36,7 @@ namespace {
 // Lists from this many rows have their files looked at by threads ahead of the comparisons.
 constexpr std::size_t kLookAhead = 512;
 
-struct ListRow {
-  std::uint32_t name = 0, length = 0;  // the lower-cased name in Lists::names
-  VbDate date = 0;
-  long long size = 0;
-  std::uint32_t number = 0;  // in the list, for the table of sizes on disk
-};
+using ListRow = ListedFile;
 
 // A folder of the data folder as the list names it (lower-cased, with "/").
 struct Folder {
@@ -68,7 +63,7 @@ struct Lists {
   std::string dataFolder;
   std::vector<SizeMismatch> mismatches;
   std::size_t rows = 0;
-  SizeLookers sizes;  // before byFolder and names in destruction (declared after them)
+  SizeLookers lookers;  // stopped before byFolder and names go (declared after them)
 };
 
 std::unique_ptr<Lists>& Kept() {
@@ -117,24 +112,25 @@ bool HostileFolder(const std::string& folder) {
   return false;
 }
 
-// The table of sizes on disk; for a large list the files are looked at ahead.
+// The files of a large list are looked at ahead, in chunks of a folder.
 void LookAhead(Lists& s) {
-  std::vector<SizeLookers::Job> jobs;
+  constexpr std::size_t kChunk = 256;
+  std::vector<SizeLookers::Chunk> chunks;
   if (s.rows >= kLookAhead && !s.dataFolder.empty()) {
-    jobs.reserve(s.rows);
     for (auto& [key, f] : s.byFolder) {
       if (f.hostile) continue;  // refused when its rows are compared, never looked at
       f.disk.Resolve(s.dataFolder, key);
       if (!f.disk.Found()) continue;
-      for (const ListRow& row : f.rows) jobs.push_back({&f.disk, row.name, row.length, row.number});
+      for (std::size_t i = 0; i < f.rows.size(); i += kChunk)
+        chunks.push_back({&f.disk, f.rows.data() + i, std::min(kChunk, f.rows.size() - i)});
     }
   }
-  s.sizes.Start(std::move(jobs), &s.names, s.rows);
+  s.lookers.Start(std::move(chunks), &s.names);
 }
 
 void LoadList(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(91, 91, "T000", "Key00");
-  s.sizes.Stop();
+  s.lookers.Stop();
   s.byFolder.clear();
   s.names.clear();
   s.rows = 0;
@@ -158,7 +154,7 @@ void LoadList(Lists& s) {
     s.names += name;
     row.date = DateOf(v[2]);
     row.size = v[3].ToLong();
-    row.number = static_cast<std::uint32_t>(s.rows++);
+    ++s.rows;
     last->rows.push_back(row);
   });
   ReleaseRecordset(91);
@@ -215,13 +211,13 @@ void RefuseHostileName(const Folder& f, const std::string& folder, std::string_v
 }
 
 // The size of the data file on disk, or kNotThere.
-long long DataFileSize(Lists& s, const std::string& key, Folder& f, const ListRow& row, std::string_view name) {
-  long long size = s.sizes.Size(row.number);
+long long DataFileSize(Lists& s, const std::string& key, Folder& f, ListRow& row, std::string_view name) {
+  long long size = row.OnDisk();
   if (size != kNotLooked) return size;
   f.disk.Resolve(s.dataFolder, key);
   size = f.disk.SizeOf(name);
-  s.sizes.Set(row.number, size);
-  return size;
+  row.SetOnDisk(size);
+  return row.OnDisk();
 }
 
 void SetDataFolder(Lists& s, const std::string& dataFolder) {
@@ -229,8 +225,11 @@ void SetDataFolder(Lists& s, const std::string& dataFolder) {
     // What was seen on disk belongs to the other data folder.
     s.dataFolder = dataFolder;
     if (s.listLoaded) {
-      s.sizes.Stop();
-      for (auto& [key, f] : s.byFolder) f.disk.Forget();
+      s.lookers.Stop();
+      for (auto& [key, f] : s.byFolder) {
+        f.disk.Forget();
+        for (ListRow& row : f.rows) row.onDisk = kNotLooked;
+      }
       LookAhead(s);
     }
   }
@@ -307,7 +306,7 @@ void ForgetListRows() { Kept() = std::make_unique<Lists>(); }
 
 void CloseListFolders() {
   Lists& s = State();
-  s.sizes.Stop();
+  s.lookers.Stop();
   for (auto& [key, f] : s.byFolder) f.disk.Close();
 }
 

@@ -100,16 +100,23 @@ void DiskFolder::Forget() {
   otherSpellings_.reset();
 }
 
-void SizeLookers::Start(std::vector<Job> jobs, const std::string* names, std::size_t rows) {
+long long ListedFile::OnDisk() const {
+  return std::atomic_ref<const long long>(onDisk).load(std::memory_order_acquire);
+}
+
+void ListedFile::SetOnDisk(long long size) {
+  if (size == kNotLooked) return;
+  long long expected = kNotLooked;
+  std::atomic_ref<long long>(onDisk).compare_exchange_strong(expected, size, std::memory_order_acq_rel);
+}
+
+void SizeLookers::Start(std::vector<Chunk> chunks, const std::string* names) {
   Stop();
-  jobs_ = std::move(jobs);
+  chunks_ = std::move(chunks);
   names_ = names;
-  rows_ = rows;
-  sizes_ = std::make_unique<std::atomic<long long>[]>(rows);
-  for (std::size_t i = 0; i < rows; ++i) sizes_[i].store(kNotLooked, std::memory_order_relaxed);
   next_ = 0;
   stop_ = false;
-  if (jobs_.empty()) return;
+  if (chunks_.empty()) return;
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   const unsigned count = std::min(4u, cores - 1);
   try {
@@ -120,38 +127,26 @@ void SizeLookers::Start(std::vector<Job> jobs, const std::string* names, std::si
 }
 
 void SizeLookers::Work() {
-  constexpr std::size_t kChunk = 256;
   std::string name;
   for (;;) {
-    const std::size_t first = next_.fetch_add(kChunk);
-    if (first >= jobs_.size() || stop_) return;
-    for (std::size_t i = first; i < std::min(first + kChunk, jobs_.size()) && !stop_; ++i) {
-      const Job& job = jobs_[i];
-      name.assign(*names_, job.name, job.length);
-      const long long size = job.folder->QuickSize(name);
-      // Another spelling is left to the comparison; a size it found first stays.
-      long long expected = kNotLooked;
-      if (size != kNotLooked) sizes_[job.row].compare_exchange_strong(expected, size, std::memory_order_acq_rel);
+    const std::size_t at = next_.fetch_add(1);
+    if (at >= chunks_.size() || stop_) return;
+    const Chunk& chunk = chunks_[at];
+    for (std::size_t i = 0; i < chunk.count && !stop_; ++i) {
+      ListedFile& file = chunk.first[i];
+      if (file.OnDisk() != kNotLooked) continue;
+      name.assign(*names_, file.name, file.length);
+      // Another spelling is left to the comparison.
+      file.SetOnDisk(chunk.folder->QuickSize(name));
     }
   }
-}
-
-long long SizeLookers::Size(std::uint32_t row) const {
-  if (!sizes_ || row >= rows_) return kNotLooked;
-  return sizes_[row].load(std::memory_order_acquire);
-}
-
-void SizeLookers::Set(std::uint32_t row, long long size) {
-  if (sizes_ && row < rows_) sizes_[row].store(size, std::memory_order_release);
 }
 
 void SizeLookers::Stop() {
   stop_ = true;
   for (std::thread& t : threads_) t.join();
   threads_.clear();
-  jobs_.clear();
-  sizes_.reset();
-  rows_ = 0;
+  chunks_.clear();
 }
 
 }  // namespace qxd

@@ -52,28 +52,37 @@ class DiskFolder {
   std::optional<std::unordered_map<std::string, std::string>> otherSpellings_;
 };
 
-// Sizes of many files looked at by threads of their own into a table by row number.
+// A file of the list: its lower-cased name in a buffer of names, what the list
+// gives, and its size on disk once looked at (read and written atomically
+// while lookers run).
+struct ListedFile {
+  std::uint32_t name = 0, length = 0;
+  long long onDisk = kNotLooked;
+  double date = 0;  // VbDate
+  long long size = 0;
+
+  long long OnDisk() const;
+  void SetOnDisk(long long size);  // kept unless not looked at yet
+};
+
+// Sizes of many files looked at by threads of their own.
 class SizeLookers {
  public:
-  struct Job {
+  struct Chunk {
     const DiskFolder* folder;
-    std::uint32_t name, length, row;  // the name in names, the row number
+    ListedFile* first;
+    std::size_t count;
   };
   ~SizeLookers() { Stop(); }
-  // A table for rows sizes, and threads looking at the jobs' files (none
-  // without jobs); names and the folders must stay as they are until Stop.
-  void Start(std::vector<Job> jobs, const std::string* names, std::size_t rows);
-  // kNotLooked when not (yet) looked at.
-  long long Size(std::uint32_t row) const;
-  void Set(std::uint32_t row, long long size);
+  // Starts threads looking at the chunks' files; names, the folders and the
+  // files must stay as they are until Stop.
+  void Start(std::vector<Chunk> chunks, const std::string* names);
   void Stop();
 
  private:
   void Work();
-  std::vector<Job> jobs_;
+  std::vector<Chunk> chunks_;
   const std::string* names_ = nullptr;
-  std::unique_ptr<std::atomic<long long>[]> sizes_;
-  std::size_t rows_ = 0;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;

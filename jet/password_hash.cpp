@@ -3,7 +3,6 @@
 // The block function of SHA-256 is part of the library's older interface.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -25,6 +24,16 @@ constexpr int kIterations = 100000;
 constexpr int kHashBytes = 32;
 constexpr int kSaltBytes = 16;
 
+// SHA-256 with the hash functions themselves: the library's general digest
+// interface sets up its whole provider machinery on first use, megabytes of a
+// process that only checks passwords.
+void Sha256(const std::string& data, unsigned char* out) {
+  SHA256_CTX c;
+  SHA256_Init(&c);
+  SHA256_Update(&c, data.data(), data.size());
+  SHA256_Final(out, &c);
+}
+
 void BigEndian(unsigned char* out, const SHA256_CTX& c) {
   for (int i = 0; i < 8; ++i) {
     out[4 * i] = static_cast<unsigned char>(c.h[i] >> 24);
@@ -42,7 +51,7 @@ std::string Derive(const std::string& password, const std::string& salt, int ite
   static_assert(kHashBytes == SHA256_DIGEST_LENGTH);
   unsigned char key[SHA256_CBLOCK] = {};
   if (password.size() > SHA256_CBLOCK)
-    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+    Sha256(password, key);
   else
     std::memcpy(key, password.data(), password.size());
   unsigned char pad[SHA256_CBLOCK];
@@ -92,11 +101,10 @@ std::string Derive(const std::string& password, const std::string& salt, int ite
 // A one-way digest of a verified combination, for the cache of answers.
 std::string CacheKey(const std::string& password, const PasswordHash& stored) {
   std::string data = stored.salt + '\0' + stored.hash + '\0' + std::to_string(stored.iterations) + '\0' + password;
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
+  unsigned char md[SHA256_DIGEST_LENGTH];
+  Sha256(data, md);
   OPENSSL_cleanse(data.data(), data.size());
-  return std::string(reinterpret_cast<char*>(md), len);
+  return std::string(reinterpret_cast<char*>(md), sizeof md);
 }
 
 // Answers known and answers being derived on a thread. Never destroyed, so a
@@ -123,8 +131,8 @@ bool Checkable(const PasswordHash& stored) {
   return !stored.Empty() && stored.iterations > 0 && stored.iterations <= 10000000;
 }
 
-// The library's clean-up at exit must not run under a thread still deriving:
-// registered after the library's own handler, this one runs first and waits.
+// The process does not end under a thread still deriving (the clean-up at
+// exit would take what it works with away).
 void WaitForChecksAtExit() {
   Answers& a = TheAnswers();
   std::unique_lock<std::mutex> lock(a.m);
@@ -202,10 +210,7 @@ bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
 
 void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read) {
   static std::once_flag atExit;
-  std::call_once(atExit, [] {
-    OPENSSL_init_crypto(0, nullptr);
-    std::atexit(WaitForChecksAtExit);
-  });
+  std::call_once(atExit, [] { std::atexit(WaitForChecksAtExit); });
   Answers& a = TheAnswers();
   {
     std::lock_guard<std::mutex> lock(a.m);
