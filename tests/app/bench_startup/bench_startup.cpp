@@ -38,7 +38,8 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
     std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    const char* keep = std::getenv("BENCH_STDERR");
+    std::freopen(keep ? keep : "/dev/null", "a", stderr);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
   long peak = 0;
   std::map<std::string, long> peakOf;  // by program
   const auto start = Clock::now();
+  auto lastRunning = start;
   const pid_t first = Start(qxd, {"-5", cd.dir});
   bool completed = false;
   while (Clock::now() - start < std::chrono::seconds(600)) {
@@ -234,7 +236,9 @@ int main(int argc, char** argv) {
         kill(pid, SIGTERM);
       }
     if (completed && running.empty()) break;
-    if (!completed && running.empty() && Clock::now() - start > std::chrono::seconds(5)) break;
+    // A program hands the run to the next one: only a pause with none of them is an end.
+    if (!running.empty()) lastRunning = Clock::now();
+    if (!completed && Clock::now() - lastRunning > std::chrono::seconds(3)) break;
     usleep(5000);
   }
   struct rusage usage {};
@@ -248,6 +252,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, kb] : peakOf) std::printf("  peak of %s: %.1f MB\n", name.c_str(), kb / 1024.0);
   for (pid_t pid : ProcessesUnder(work + "/")) kill(pid, SIGKILL);
   xcb_disconnect(c);
-  fs::remove_all(work);
+  if (completed || !std::getenv("BENCH_KEEP")) fs::remove_all(work);
+  else std::printf("  left for a look: %s\n", work.c_str());
   return completed ? 0 : 1;
 }
