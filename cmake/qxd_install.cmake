@@ -20,10 +20,14 @@ set(qxd_data_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The suite folder and the tool's folder: the installation's group creates the
 # databases (the installed list lies in the suite folder), lock files and
 # settings files there (setgid, so new files keep the group); others have no
-# rights.
+# rights. Both are sticky (3770): a member may replace or remove only the files
+# it made, never the root-owned qxd and unlha32.so that the other members run,
+# nor the tool's folder itself.
 foreach(folder ${QXD_INSTALL_SUITEDIR} ${QXD_TOOL_DIR})
   install(DIRECTORY DESTINATION ${folder}
           DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE SETGID)
+  # install() knows no sticky bit; the folder gets it in place (also in the package's staging folder).
+  install(CODE "execute_process(COMMAND chmod 3770 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}\")")
 endforeach()
 
 foreach(tool qxreg qxdb)

@@ -3,8 +3,11 @@
 #include "db/session.h"
 #include "db/snull.h"
 #include "jet/jet.h"
+#include "engine/detection.h"
 #include "engine/engine_box.h"
+#include "engine/maintenance_kind.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "sys/files.h"
 
@@ -70,6 +73,16 @@ bool DataLevelCheck(const std::string& dbPath, long level, long year, bool& fail
   }
   ReleaseRecordset(0);
   ReleaseDatabase(0);
+  return needed;
+}
+
+bool StandardRevisionNeeded(HanCall& call, bool& failed) {
+  const std::string archive = call.dataFolder + kStandardFolder + kStandardArchive;
+  long level = kDefaultLevel, year = kDefaultYear;
+  const ArchiveMarker marker = ReadStandardMarker(call, archive, level, year);
+  const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
+  if (marker == ArchiveMarker::kUnreadable && !needed && !failed)
+    throw RuntimeError(err::kDeviceIo, "書庫ファイルが壊れているか途中で切れているため読めません。(" + ResolvePath(archive) + ")");
   return needed;
 }
 

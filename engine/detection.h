@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/han_call.h"
+#include "sys/lzh.h"
 
 namespace qxd {
 
@@ -15,7 +16,7 @@ void DetectByNames(HanCall& call);
 // The standard revision's marker through the archive library; a missing
 // library is installed once from the data folder's "qx/update" and the marker
 // read again.
-bool ReadStandardMarker(HanCall& call, const std::string& archive, long& first, long& second);
+ArchiveMarker ReadStandardMarker(HanCall& call, const std::string& archive, long& first, long& second);
 
 // Whether an error is the archive library missing.
 bool IsArchiveLibraryMissing(long number, const std::string& description);

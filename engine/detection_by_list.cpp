@@ -61,10 +61,8 @@ void Standard(HanCall& call) {
   if (IsVqMaintenanceEdition(Run().EditionNo)) {
     call.modi = kind::kStandardRevision;
   } else if (newer) {
-    long level = kDefaultLevel, year = kDefaultYear;
-    ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
     bool failed = false;
-    const bool needed = DataLevelCheck(call.stdDbPath, level, year, failed);
+    const bool needed = StandardRevisionNeeded(call, failed);
     // A check that failed before it could look at the tables says nothing
     // about the installed level: then nothing is recorded as installed.
     if (needed) {

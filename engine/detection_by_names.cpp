@@ -71,10 +71,8 @@ void Standard(HanCall& call) {
     if (IsVqMaintenanceEdition(Run().EditionNo)) {
       call.modi = kind::kStandardRevision;
     } else {
-      long level = kDefaultLevel, year = kDefaultYear;
-      ReadStandardMarker(call, call.dataFolder + kStandardFolder + kStandardArchive, level, year);
       bool failed = false;
-      if (DataLevelCheck(call.stdDbPath, level, year, failed)) {
+      if (StandardRevisionNeeded(call, failed)) {
         call.kindFolder[1] = kStandardFolder;
         call.modi = kind::kStandardRevision;
       } else if (failed) {

@@ -73,8 +73,14 @@ void Entry(HanCall& call, std::string& path) {
     Engine().ListPresent = true;
     TraceLog(",[M000Han](リスト)" + call.dataFolder + call.listName);
     call.installedListName = InstalledListName();
-    if (!FileExists(SuiteFolder() + call.installedListName))
-      InstalledListCreate(call.ListPath(), SuiteFolder() + call.installedListName);
+    const std::string installed = SuiteFolder() + call.installedListName;
+    if (!FileExists(installed)) {
+      InstalledListCreate(call.ListPath(), installed);
+    } else if (!InstalledListComplete(installed)) {
+      // Left half-made by an earlier version: every later run would fail on its missing tables.
+      RunLog(0, "[M000Han]" + call.installedListName + " にテーブルが揃っていないため作り直します");
+      InstalledListCreate(call.ListPath(), installed, true);
+    }
   }
 
   std::string msg;
@@ -101,6 +107,23 @@ void Entry(HanCall& call, std::string& path) {
   TraceLog(",[M000Han]自動判別：" + decision);
 }
 
+// The list of the call that the list password does not open: the shipment's
+// list or the installation's own; "" when both open or are not there.
+std::string ListOfAnotherPassword(const HanCall& call) {
+  std::vector<std::string> lists;
+  if (!call.listName.empty()) lists.push_back(call.ListPath());
+  if (!call.installedListName.empty()) lists.push_back(SuiteFolder() + call.installedListName);
+  for (const std::string& path : lists) {
+    if (!FileExists(path)) continue;
+    try {
+      Db().Workspace.OpenDatabase(path, false, true, ConnectText(Dpwd("W"))).Close();
+    } catch (const RuntimeError& e) {
+      if (e.Number() == jet::jerr::kBadPassword) return ResolvePath(path);
+    }
+  }
+  return {};
+}
+
 // The message of the error trap for error number and description.
 std::string TrapMessage(const HanCall& call, long number, const std::string& description) {
   const std::string head = call.errorMessage + "\r[M000Han]:";
@@ -112,6 +135,12 @@ std::string TrapMessage(const HanCall& call, long number, const std::string& des
     if (!call.listName.empty() && !FileExists(call.ListPath())) return head + n + ":'" + call.listName + "'が見つかりません。";
     if (!call.installedListName.empty() && !FileExists(SuiteFolder() + call.installedListName))
       return head + n + ":'" + call.installedListName + "'が見つかりません。";
+  }
+  if (number == jet::jerr::kBadPassword) {
+    const std::string list = ListOfAnotherPassword(call);
+    if (!list.empty())
+      return head + n + ":" + description + "\r" + list + "\r" +
+             "このリストのパスワードはこのインストールのものと一致しません。他のお客様向けに作られたリストの可能性があります。";
   }
   return head + n + ":" + description;
 }
@@ -128,10 +157,19 @@ void CleanUpAfterFailure() {
   }
   for (Form* f : std::vector<Form*>(LoadedForms()))
     if (dynamic_cast<M002F*>(f)) f->Unload();
-  if (!Db().Databases[1].IsOpen()) {
-    std::string msg;
-    OpenSystemDatabase(msg);
+  // Slot 1 may still hold the shipment's list, which has a "Lock" table of its
+  // own: the release of "Maintenance" must reach the system database.
+  const jet::Database& slot1 = Db().Databases[1];
+  if (slot1.IsOpen() && slot1.Name() == Run().SystemDbPath) return;
+  for (int slot : {1, 2}) {
+    try {
+      ReleaseRecordset(slot);
+      ReleaseDatabase(slot);
+    } catch (const std::exception&) {
+    }
   }
+  std::string msg;
+  OpenSystemDatabase(msg);
 }
 
 void Trap(const HanCall& call, long number, const std::string& description, short& result) {

@@ -1,8 +1,5 @@
 #include "engine/mainte_info.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "log/exists.h"
@@ -10,6 +7,7 @@
 #include "log/trace_log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "sys/files_safe.h"
 
 namespace qxd {
 
@@ -26,8 +24,12 @@ std::string WithoutControls(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> MainteInfoFirstLine(const std::string& path) {
+  const std::string onDisk = ResolvePath(SlashPath(path));
+  // A link of the data folder to a file outside it is not the folder's file.
+  const std::optional<std::string> inside = RegularFileInside(ParentOf(onDisk), onDisk);
+  if (!inside) return std::nullopt;
   // Enough bytes for the longest line taken, even all double-byte.
-  const std::optional<std::string> bytes = ReadFileStart(ResolvePath(SlashPath(path)), 4 * kMainteInfoLineMax + 4);
+  const std::optional<std::string> bytes = ReadFileStart(*inside, 4 * kMainteInfoLineMax + 4);
   if (!bytes) return std::nullopt;
   const std::vector<std::string> lines = SplitLines(*bytes);
   if (lines.empty()) return std::string();
@@ -40,17 +42,8 @@ bool WriteMainteInfo(const std::string& appDir, const std::string& kindLine, con
   const std::string dir = ResolvePath(SlashPath(appDir));
   // An existing file of another letter case is the one replaced.
   const std::string target = ResolvePath(PathIn(dir, kInfoName));
-  const std::string temp = target + ".tmp";
   const std::string text = ToCp932(kindLine + "\r\n" + "状態:" + "完了" + "\r\n" + "日付:" + stamp + "\r\n");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(dir, NameOf(target), text);
 }
 
 void DeleteMainteCounters(const std::string& appDir) {

@@ -34,9 +34,9 @@ bool IsArchiveLibraryMissing(long number, const std::string& description) {
   return number == err::kFileNotFound && UCase(description).find("UNLHA32") != std::string::npos;
 }
 
-bool ReadStandardMarker(HanCall& call, const std::string& archive, long& first, long& second) {
+ArchiveMarker ReadStandardMarker(HanCall& call, const std::string& archive, long& first, long& second) {
   try {
-    return LzhMarkerGet(archive, first, second);
+    return LzhMarkerRead(archive, first, second);
   } catch (const RuntimeError& e) {
     if (!IsArchiveLibraryMissing(e.Number(), e.Description()) || call.installerRun) throw;
     TraceLog(",[M000Han] UNLHAチェックエラー:" + std::to_string(e.Number()) + " " + e.Description());
@@ -51,7 +51,7 @@ bool ReadStandardMarker(HanCall& call, const std::string& archive, long& first, 
     TraceLog(",[M000Han] 終了するまで待つ:" + std::string(LastLzhMarkerResult() ? "-1" : "0") + TimeTag());
     call.installerRun = true;
     TraceLog(",[M000Han] UNLHAチェックエラー:unlha32.exe 実行");
-    return LzhMarkerGet(archive, first, second);
+    return LzhMarkerRead(archive, first, second);
   }
 }
 

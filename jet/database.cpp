@@ -227,20 +227,23 @@ Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool r
   if (detail::IsFolder(resolved)) Raise(jerr::kCannotOpen, path);
   d->path = resolved;
   d->hold = FileHold::Acquire(resolved, path, exclusive, identity_->user);
+  const std::string onDisk = detail::WithRealFolder(resolved);
 
   if (readOnly && ::access((resolved + "-journal").c_str(), F_OK) == 0) {
     // A journal left by a writer that died: a read-only connection cannot play
     // it back, so a writable one does that first (SQLite leaves the journal of
     // a writer that is still alive alone).
     sqlite3* recovery = nullptr;
-    if (sqlite3_open_v2(resolved.c_str(), &recovery, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(onDisk.c_str(), &recovery, SQLITE_OPEN_READWRITE | detail::kOpenNoLink, nullptr) ==
+        SQLITE_OK) {
       detail::ConfigureConnection(recovery);
       sqlite3_exec(recovery, "PRAGMA schema_version", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(recovery);
   }
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(resolved.c_str(), &d->db, flags, nullptr);
+  const int flags =
+      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | detail::kOpenNoLink;
+  int rc = sqlite3_open_v2(onDisk.c_str(), &d->db, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(d->db);
     d->db = nullptr;

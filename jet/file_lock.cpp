@@ -62,9 +62,15 @@ constexpr mode_t kInstallationFileMode = 0660;
 // its last user removed meanwhile is made again.
 void OpenLdb(FileHold::Entry& e, const std::string& userName) {
   for (int attempt = 0; attempt < 20; ++attempt) {
-    // Never through a link, never blocking on a FIFO of the name.
-    const int fd = open(e.ldbPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                        kInstallationFileMode);
+    // Never through a link, never blocking on a FIFO of the name. An existing
+    // file is opened without O_CREAT: a sticky folder may refuse O_CREAT on
+    // another member's file (fs.protected_regular).
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = open(e.ldbPath.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = open(e.ldbPath.c_str(), kFlags | O_CREAT | O_EXCL, kInstallationFileMode);
+      if (fd < 0 && errno == EEXIST) continue;  // made meanwhile by another process
+    }
     if (fd < 0) return;  // a read-only folder: no lock file, as on a CD
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_SH) != 0) {
@@ -129,8 +135,9 @@ std::shared_ptr<FileHold> FileHold::Acquire(const std::string& path, const std::
                                             const std::string& userName) {
   std::lock_guard<std::mutex> guard(RegistryMutex());
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) Raise(jerr::kFileNotFound, shownName);
-  // A FIFO or a device of the name is no database (and would block the open).
+  if (lstat(path.c_str(), &st) != 0) Raise(jerr::kFileNotFound, shownName);
+  // A FIFO or a device of the name is no database (and would block the open);
+  // a link is none either: it would hand out a file from outside the folder.
   if (!S_ISREG(st.st_mode)) Raise(jerr::kCannotOpen, shownName);
   const auto key = std::make_pair(st.st_dev, st.st_ino);
   std::shared_ptr<Entry> e = Registry()[key].lock();
@@ -138,8 +145,12 @@ std::shared_ptr<FileHold> FileHold::Acquire(const std::string& path, const std::
     e = std::make_shared<Entry>();
     e->dev = st.st_dev;
     e->ino = st.st_ino;
-    e->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    e->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (e->fd < 0) Raise(jerr::kCannotOpen, shownName);
+    // The file opened must be the one looked at, not one put in its place since.
+    struct stat opened {};
+    if (fstat(e->fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+      Raise(jerr::kCannotOpen, shownName);
     e->ldbPath = LockFilePath(path);
     Registry()[key] = e;
   }

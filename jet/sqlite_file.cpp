@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -18,6 +19,45 @@
 #include "platform/paths.h"
 
 namespace qxd::jet::detail {
+
+namespace {
+
+sqlite3_vfs* BaseVfs() {
+  static sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+  return base;
+}
+
+// Deletes a file of SQLite's (a journal when a transaction ends or is rolled
+// back). In the installation's sticky folders a journal another member's
+// killed writer left cannot be removed: emptied, it is no journal either.
+int DeleteOrEmpty(sqlite3_vfs*, const char* path, int syncFolder) {
+  sqlite3_vfs* base = BaseVfs();
+  const int rc = base->xDelete(base, path, syncFolder);
+  if (rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT) return rc;
+  const int fd = open(path, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return rc;
+  struct stat st {};
+  // A file with a second name may be a hard link to a file elsewhere: left alone.
+  const bool emptied =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && ftruncate(fd, 0) == 0 && fsync(fd) == 0;
+  close(fd);
+  return emptied ? SQLITE_OK : rc;
+}
+
+// The system's file layer with DeleteOrEmpty, made the default before the
+// first connection (the workgroup file and the settings hives use it too).
+struct InstallationVfs {
+  sqlite3_vfs vfs;
+  InstallationVfs() : vfs(*BaseVfs()) {
+    vfs.zName = "qxd-unix";
+    vfs.pNext = nullptr;
+    vfs.xDelete = DeleteOrEmpty;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+};
+const InstallationVfs installationVfs;
+
+}  // namespace
 
 void ConfigureConnection(sqlite3* db) {
   sqlite3_extended_result_codes(db, 1);
@@ -39,7 +79,17 @@ bool IsFolder(const std::string& path) {
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string WithRealFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  char real[PATH_MAX];
+  if (!realpath(folder.c_str(), real)) return path;
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string base = real;
+  return base == "/" ? "/" + name : base + "/" + name;
 }
 
 void RaiseNotFound(const std::string& resolved, const std::string& shownName) {

@@ -20,9 +20,18 @@ void CreateFileAtomically(const std::string& path, const std::function<void(sqli
 
 // Whether a path names an existing folder.
 bool IsFolder(const std::string& path);
-// Whether a path names an existing regular file (a FIFO or a device of the
-// name would block SQLite or never end).
+// Whether a path names an existing regular file itself, not through a link (a
+// FIFO or a device of the name would block SQLite or never end, and a link
+// planted in the installation's folder would hand out a file from outside).
 bool IsRegularFile(const std::string& path);
+
+// Flags SQLite opens the installation's databases with: a link at the file's
+// name is refused, and so is one at its journal.
+inline constexpr int kOpenNoLink = SQLITE_OPEN_NOFOLLOW;
+// path with its folder resolved to the folder's real path: SQLite refuses a
+// link anywhere on the path it is given (kOpenNoLink), and only a link at the
+// file's own name is one to refuse.
+std::string WithRealFolder(const std::string& path);
 
 // The error for a path that was not found: 3044 when its folder is missing, 3024 otherwise.
 [[noreturn]] void RaiseNotFound(const std::string& resolved, const std::string& shownName);

@@ -42,7 +42,7 @@ void RunLog(int kind, const std::string& text) {
   if (Run().LogDir.empty()) return;
   if (kind == 0) {
     const std::string path = Run().RunLogPerWeekday != 0 ? WeekdayFile() : PathIn(Run().LogDir, "QXD.log");
-    AppendLine(path, FormatTimeOfDay(TheClock().Now()) + "," + text);
+    AppendLine(path, FormatTimeOfDay(TheClock().Now()) + "," + OneLogLine(text));
   } else if (kind == -1) {
     Renew();
   }

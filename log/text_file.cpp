@@ -17,8 +17,8 @@ namespace {
 // a partner would block the open for ever) and only when it is a regular file:
 // a FIFO, a device or a folder of the name is refused like a file that cannot
 // be opened.
-int OpenRegular(const std::string& path, int flags, struct stat& st) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+int OpenRegular(const std::string& path, int flags, struct stat& st, mode_t mode = 0666) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -31,8 +31,9 @@ bool WriteLine(const std::string& path, const std::string& text, int flags) {
   const std::string target = ResolvePath(path);
   struct stat st;
   // O_TRUNC waits until the file is known to be a regular one.
-  const int fd = OpenRegular(target, O_WRONLY | O_CREAT | (flags & ~O_TRUNC), st);
+  const int fd = OpenRegular(target, O_WRONLY | O_CREAT | (flags & ~O_TRUNC), st, kLogFileMode);
   if (fd < 0) return false;
+  KeepLogMode(fd);
   if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;
@@ -71,6 +72,38 @@ std::optional<std::string> Read(const std::string& path, std::size_t maxBytes, b
 }
 
 }  // namespace
+
+void KeepLogMode(int fd) {
+  struct stat st;
+  // The umask must not give others the log, nor take the group's rights away.
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != kLogFileMode)
+    ::fchmod(fd, kLogFileMode);
+}
+
+std::string OneLogLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::string_view rest = text.substr(i);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += ' ';
+    } else if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9")) {
+      i += 2;  // the line and paragraph separators
+      out += ' ';
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      ++i;  // a C1 control (NEL among them)
+      out += '?';
+    } else if (c < 0x20 || c == 0x7F) {
+      out += '?';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;

@@ -30,11 +30,24 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t ma
 // without a line end counts as a line, an empty rest after the last end does not.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// Rights of the log files: the user and the group, nothing for others.
+inline constexpr unsigned kLogFileMode = 0660;
+
+// Gives the open log file fd kLogFileMode when this user owns it.
+void KeepLogMode(int fd);
+
+// text as one line of a log: a line end (CR LF, CR, LF, U+2028, U+2029)
+// becomes a blank and every other control character (C0, DEL, C1) a "?", so
+// text from outside (a command text, a folder name, a server reply) can never
+// start a line of its own.
+std::string OneLogLine(std::string_view text);
+
 // Writes all bytes to the descriptor; false when the file takes no more (a full disk).
 bool WriteAll(int fd, const std::string& bytes);
 
 // Appends text as one line (CP932, CR LF) with a single write, so lines of
-// several processes never mix. False when the file cannot be written.
+// several processes never mix. A file this makes (or owns) gets kLogFileMode
+// whatever the umask. False when the file cannot be written.
 bool AppendLine(const std::string& path, const std::string& text);
 // Creates the file anew (emptying an existing one) with text as its only line.
 bool WriteSingleLine(const std::string& path, const std::string& text);

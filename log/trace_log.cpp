@@ -34,13 +34,14 @@ bool TraceLogOpen() {
   const std::string path =
       ResolvePath(PathIn(Run().LogDir, "QXD_" + FormatFileStamp(TheClock().Now()) + ".log"));
   // Never blocking on a FIFO of the name, and emptied only once known to be a regular file.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kLogFileMode);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;
   }
+  KeepLogMode(fd);
   t.fd = fd;
   t.path = path;
   return true;
@@ -51,7 +52,7 @@ void TraceLog(const std::string& text) {
   if (t.fd < 0) return;
   // One unbuffered write per line: nothing waits in a buffer. A full disk
   // loses the line, not the run.
-  WriteAll(t.fd, ToCp932(FormatTimeOfDay(TheClock().Now()) + text) + "\r\n");
+  WriteAll(t.fd, ToCp932(FormatTimeOfDay(TheClock().Now()) + OneLogLine(text)) + "\r\n");
 }
 
 void TraceLogClose() {

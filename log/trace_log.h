@@ -13,7 +13,8 @@ namespace qxd {
 // A file that cannot be created leaves the trace log closed.
 bool TraceLogOpen();
 // Writes the time of day & text (text begins with "," and the writer's tag)
-// as one line while the trace log is open.
+// as one line while the trace log is open; control characters of text are
+// replaced (OneLogLine), so one call is always one line.
 void TraceLog(const std::string& text);
 // Closes the trace log and marks it as not open (before every end of the process).
 void TraceLogClose();

@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "settings/registry.h"
+#include "sys/files_safe.h"
 
 namespace qxd {
 
@@ -176,7 +177,8 @@ void UserInfoUpload(TransferHost& frm, FtpSession& session, const std::string& h
     const double now = TheClock().Now();
     const std::string line = UserInfoLine(highest, now);
     const std::string local = PathIn(Run().AppDir, UserInfoFileName(now));
-    if (!WriteSingleLine(local, line)) throw RuntimeError(err::kPathFileAccess);
+    if (!WriteFileReplacing(Run().AppDir, UserInfoFileName(now), ToCp932(line) + "\r\n"))
+      throw RuntimeError(err::kPathFileAccess);
 
     frm.SetCaption("ﾕｰｻﾞ情報処理中");
     const double sent = TheClock().Now();

@@ -24,7 +24,7 @@ rm -f build/plain/qxd_*.deb
 (cd build/plain && cpack -G DEB >/dev/null)
 contents=$(dpkg-deb --contents build/plain/qxd_*.deb)
 for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" \
-             "^drwxrws--- root/root .* ./usr/lib/tallyra/$" "^drwxrws--- root/root .* ./usr/lib/tallyra/sys/$" \
+             "^drwxrws--T root/root .* ./usr/lib/tallyra/$" "^drwxrws--T root/root .* ./usr/lib/tallyra/sys/$" \
              "x root/root .* ./usr/lib/tallyra/sys/qxd$" \
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/unlha32.so$" "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Wait.avi$" \
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Filecopy.avi$"; do

@@ -43,6 +43,9 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folders the tool makes (the log folders): the user and the group, nothing for others.
+constexpr mode_t kMadeFolderMode = 0770;
+
 // Creates every missing level of path, from the start; on failure the error
 // number of the level that could not be made.
 long CreateLevels(const std::string& path) {
@@ -54,11 +57,12 @@ long CreateLevels(const std::string& path) {
     std::string resolved;
     if (ResolvePath(level, resolved) == Lookup::Found) level = resolved;
     if (IsFolder(level)) continue;
-    if (::mkdir(level.c_str(), 0777) != 0) {
+    if (::mkdir(level.c_str(), kMadeFolderMode) != 0) {
       const int e = errno;
       if (e == EEXIST && IsFolder(level)) continue;  // made meanwhile by another process
       return ErrorOfErrno(e);
     }
+    ::chmod(level.c_str(), kMadeFolderMode);  // whatever the umask says
   }
   return 0;
 }

@@ -28,8 +28,9 @@ std::string SpecialFolderPath(int folder);
 // The path of a special folder; "" after a warning box titled "SHGetFolderPath".
 std::string FolderPathGet(int folder);
 
-// Creates path and every missing folder above it. False (after a message box)
-// when a folder cannot be made.
+// Creates path and every missing folder above it, each with mode 0770 whatever
+// the umask (existing folders keep theirs). False (after a message box) when a
+// folder cannot be made.
 bool CreateFullPathFolder(const std::string& path);
 
 // Waits, a second at a time and at most 60 times, while the lock file of the

@@ -1,6 +1,7 @@
 #include "sys/lzh.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cmath>
@@ -125,31 +126,39 @@ bool LzhMarkerOfName(const std::string& storedName, long& first, long& second) {
   return true;
 }
 
-bool LzhMarkerGet(const std::string& path, long& first, long& second) {
+ArchiveMarker LzhMarkerRead(const std::string& path, long& first, long& second) {
   const UnlhaLibrary& lib = Library();
   // The plug-in opens the path as spelt; the data folder's names are matched
   // without regard to case, as everywhere else in the tool.
   const std::string native = ResolvePath(path);
-  // A path the plug-in cannot be given would read as an archive without
-  // marker, and the revision could be taken for installed: an error instead.
-  if (!IsCp932Representable(native))
-    throw RuntimeError(err::kBadFileName, ErrorDescription(err::kBadFileName) + "(" + native + ")");
+  // The plug-in turns the path back from its code page: a path that does not
+  // come back as itself ("〜" comes back as "～") names another file, which
+  // would read as an archive without marker.
   const std::string ansi = ToCp932(native);
-  bool result = false;
-  if (lib.check(ansi.c_str(), UNLHA_CHECK_BASIC) != 0) {
+  if (!IsCp932Representable(native) || FromCp932(ansi) != native)
+    throw RuntimeError(err::kBadFileName, ErrorDescription(err::kBadFileName) + "(" + native + ")");
+  struct stat st {};
+  const bool present = stat(native.c_str(), &st) == 0;
+  ArchiveMarker result = present ? ArchiveMarker::kUnreadable : ArchiveMarker::kNone;
+  if (present && S_ISREG(st.st_mode) && lib.check(ansi.c_str(), UNLHA_CHECK_BASIC) != 0) {
     // There is no window handle here to own the plug-in's dialogs.
     const UNLHA_HARC handle = lib.open(nullptr, ansi.c_str(), 0);
     if (handle != 0) {
+      result = ArchiveMarker::kNone;
       OpenArchive archive(lib, handle);
       INDIVIDUALINFO info;
       for (int r = lib.findFirst(handle, "*.*", &info); r == 0; r = lib.findNext(handle, &info)) {
         const std::string name(info.fileName, strnlen(info.fileName, sizeof info.fileName));
-        if (LzhMarkerOfName(name, first, second)) result = true;
+        if (LzhMarkerOfName(name, first, second)) result = ArchiveMarker::kFound;
       }
     }
   }
-  last_result = result;
+  last_result = result == ArchiveMarker::kFound;
   return result;
+}
+
+bool LzhMarkerGet(const std::string& path, long& first, long& second) {
+  return LzhMarkerRead(path, first, second) == ArchiveMarker::kFound;
 }
 
 bool LastLzhMarkerResult() { return last_result; }
@@ -157,6 +166,7 @@ bool LastLzhMarkerResult() { return last_result; }
 void ResetUnlhaLibrary() {
   if (library.handle) dlclose(library.handle);
   library = UnlhaLibrary{};
+  last_result = false;
 }
 
 }  // namespace qxd

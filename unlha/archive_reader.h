@@ -10,7 +10,7 @@
 namespace unlha {
 
 struct EntryInfo {
-  std::string name;  // UTF-8 as the archive library gives it, or its raw bytes
+  std::string name;  // the stored bytes of the name, folders joined with "/"
   std::int64_t size = 0;
   bool hasTime = false;
   std::time_t mtime = 0;
@@ -18,6 +18,7 @@ struct EntryInfo {
 
 // Whether the file reads as an LHA archive under the check mode (0 the first
 // header, 1 every header to the end mark, 2 also every entry's data and CRC).
+// Only a regular file is read; the open never waits (a FIFO is refused).
 bool CheckArchive(const std::string& path, int mode);
 
 // The entries of the archive in archive order, up to the first damaged one;

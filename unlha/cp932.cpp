@@ -2,20 +2,12 @@
 
 #include <cerrno>
 
+#include <iconv.h>
+
 namespace unlha {
 namespace {
 
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);  // iconv_open's failure
-
-// Length of the UTF-8 sequence that starts with lead; 0 for a byte that
-// cannot start one.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
 
 // Runs iconv over the whole input into out; false when any byte fails.
 bool Convert(iconv_t cd, std::string_view in, std::string& out) {
@@ -45,29 +37,15 @@ std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
-Cp932Encoder::Cp932Encoder() : cd_(iconv_open("CP932", "UTF-8")) {}
-
-Cp932Encoder::~Cp932Encoder() {
-  if (cd_ != kNoConversion) iconv_close(cd_);
-}
-
-std::string Cp932Encoder::Encode(std::string_view utf8, std::size_t maxBytes) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    std::size_t n = SequenceLength(static_cast<unsigned char>(utf8[i]));
-    if (n == 0 || i + n > utf8.size()) n = 1;
-    std::string piece;
-    // One character at a time, so a failure costs only that character (or byte).
-    if (cd_ == kNoConversion || !Convert(cd_, utf8.substr(i, n), piece) || piece.empty()) {
-      piece = "?";
-      n = 1;
-    }
-    if (out.size() + piece.size() > maxBytes) break;
-    out += piece;
-    i += n;
+std::string CutCp932(std::string_view cp932, std::size_t maxBytes) {
+  std::size_t end = 0;
+  while (end < cp932.size()) {
+    const auto lead = static_cast<unsigned char>(cp932[end]);
+    const std::size_t n = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
+    if (end + n > maxBytes || end + n > cp932.size()) break;
+    end += n;
   }
-  return out;
+  return std::string(cp932.substr(0, end));
 }
 
 }  // namespace unlha

@@ -46,11 +46,12 @@ std::unique_ptr<Walk> ReadWalk(const std::string& path) {
   std::vector<EntryInfo> infos;
   if (!ReadEntries(path, infos)) return nullptr;
   auto walk = std::make_unique<Walk>();
-  Cp932Encoder encoder;
   walk->entries.reserve(infos.size());
   for (const EntryInfo& info : infos) {
+    // A name in bytes that are no CP932 cannot be handed out: only that entry is left out.
+    if (!Cp932ToUtf8(info.name)) continue;
     Entry e;
-    e.name = encoder.Encode(info.name, UNLHA_NAME_MAX);
+    e.name = CutCp932(info.name, UNLHA_NAME_MAX);
     e.size = info.size < 0 ? 0 : info.size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(info.size);
     if (info.hasTime) DosStamp(info.mtime, e);
     walk->entries.push_back(std::move(e));

@@ -136,6 +136,19 @@ TEST_F(QxdProcessTest, ARunWithNoFormLeftEnds) {
   EXPECT_NE(RunLog().find(",[QXD起動]-7\r\n"), std::string::npos) << RunLog();
 }
 
+// A command text with a line break is one event of the run log, and the log
+// and its folders give others nothing.
+TEST_F(QxdProcessTest, ACommandTextCannotForgeARunLogLine) {
+  Finish(Start({"7\r\n9:99:99,[M000Next]forged"}));
+  const std::string log = RunLog();
+  EXPECT_NE(log.find(",[QXD起動]7 9:99:99,[M000Next]forged\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\r\n9:99:99"), std::string::npos) << log;
+  const std::string folder = dir / "appdata/Norvale/メンテナンス/QX/QXD";
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms(0770));
+  for (const auto& f : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(f.status().permissions(), std::filesystem::perms(0660)) << f.path();
+}
+
 TEST_F(QxdProcessTest, ASecondCopyIsRefusedUntilTheFirstDies) {
   {
     Hive machine((dir / "machine-hive.db"));

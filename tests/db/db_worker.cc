@@ -8,7 +8,14 @@
 //       records files in the installed list again and again until killed.
 //   db_worker create APPDIR LIST FOLDER
 //       creates installed lists FOLDER/0.mdb, 1.mdb, ... until killed.
+//   db_worker create-full APPDIR LIST NEW BYTES
+//       creates the installed list NEW once with no file allowed to grow past
+//       BYTES, as on a disk that is full there; exits 1 when the creation fails.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -61,6 +68,13 @@ int main(int argc, char** argv) {
         MainteHistoryPut("qx\\標準\\", "qx標準.lzh");
         MainteHistoryPut("差分\\", "0412.lzh");
       }
+    } else if (cmd == "create-full" && argc > 5) {
+      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+      const rlim_t bytes = std::strtoull(argv[5], nullptr, 10);
+      const rlimit limit{bytes, bytes};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::cout << "ready" << std::endl;
+      InstalledListCreate(argv[3], argv[4]);
     } else if (cmd == "create" && argc > 4) {
       std::cout << "ready" << std::endl;
       for (int i = 0;; ++i) InstalledListCreate(argv[3], std::string(argv[4]) + "/" + std::to_string(i) + ".mdb");

@@ -157,30 +157,57 @@ TEST_F(InstalledListTest, RightsForAdminsOnlyExceptSystemTables) {
             0);
 }
 
-TEST_F(InstalledListTest, FailuresAreRaisedAndWhatWasMadeStays) {
-  // A list whose "Lock" table has no description: the creation stops after "Data".
+// Every file of the folder but the list database and its lock file, as
+// creations leave them (temporary files, journals, lock files).
+std::vector<std::string> OtherFiles(const fs::path& folder, const std::string& keep = "") {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name != keep && name.rfind("cd", 0) != 0 && name != "sys" && name != "log") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The whole list as a finished creation leaves it: four tables, the data row
+// and the rights of "Admins" only.
+void ExpectWholeList(jet::Workspace& ws, const std::string& path, const std::string& connect) {
+  SCOPED_TRACE(path);
+  auto db = ws.OpenDatabase(path, false, true, connect);
+  for (const char* table : kInstalledListTables) EXPECT_EQ(ErrorOf([&] { db.GetTableDef(table); }), 0) << table;
+  EXPECT_EQ(db.GetTableDef("Data").RecordCount(), 1);
+  for (auto& c : db.Containers()) {
+    if (c.Name() != "Tables") continue;
+    for (auto& doc : c.Documents()) {
+      if (doc.Name().rfind("MSys", 0) == 0) continue;
+      EXPECT_EQ(doc.Permissions("Users"), 0) << doc.Name();
+    }
+  }
+}
+
+TEST_F(InstalledListTest, AFailedCreationLeavesNothingAtTheNameNorBeside) {
+  // A list whose "T001" table has no description: the creation stops after
+  // the data row, with "Data", "Lock" and "T000" made.
   {
     auto db = ws.CreateDatabase(listPath, std::string(jet::dbLangJapanese) + ";PWD=" + Pwd('W'));
     admin::CreateTable(db, admin::ListTableData());
-    auto lock = admin::LockTable();
-    lock.description.clear();
-    admin::CreateTable(db, lock);
+    admin::CreateTable(db, admin::LockTable());
+    admin::CreateTable(db, admin::ListTableT000());
+    auto t001 = admin::ListTableT001();
+    t001.description.clear();
+    admin::CreateTable(db, t001);
   }
   std::string msg;
   ASSERT_EQ(StartWorkspace(msg), 0);
-  EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, newPath); }), 3270);
-  ASSERT_TRUE(fs::exists(newPath));
-  EXPECT_TRUE(Db().Databases[1].IsOpen());  // the slots opened so far are not closed
-  EXPECT_TRUE(Db().Databases[2].IsOpen());
-  ResetDbSession();
-  // The half-made list opens and reads; a second creation finds the file there.
-  auto half = ws.OpenDatabase(newPath, false, false, Connect('W'));
-  EXPECT_EQ(half.GetTableDef("Data").GetProperties().Item("Description").value.ToText(), "データ情報");
-  EXPECT_EQ(half.GetTableDef("Lock").RecordCount(), 0);
-  EXPECT_EQ(ErrorOf([&] { half.GetTableDef("T000"); }), 3265);
-  half.Close();
-  ASSERT_EQ(StartWorkspace(msg), 0);
-  EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, newPath); }), 3204);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, newPath); }), 3270) << "not 3204: nothing was left";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(newPath)));
+    EXPECT_EQ(OtherFiles(dir.Path()), std::vector<std::string>{});
+    for (int n : {1, 2}) {
+      EXPECT_FALSE(Db().Databases[n].IsSet()) << n;
+      EXPECT_FALSE(Db().Recordsets[n].IsSet()) << n;
+    }
+  }
 
   ResetDbSession();
   ASSERT_EQ(StartWorkspace(msg), 0);
@@ -188,9 +215,65 @@ TEST_F(InstalledListTest, FailuresAreRaisedAndWhatWasMadeStays) {
   TheSecrets().DbPassword['W'] = "wrong";
   EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, dir / "x.mdb"); }), 3031);
   EXPECT_FALSE(fs::exists(dir / "x.mdb"));
+  // A file, or a link, at the name is never overwritten.
+  WriteFile(dir / "x.mdb", "someone's");
+  fs::create_symlink(dir / "elsewhere.mdb", dir / "y.mdb");
+  for (const char* name : {"x.mdb", "y.mdb"})
+    EXPECT_EQ(ErrorOf([&] { InstalledListCreate(listPath, dir / name); }), 3204) << name;
+  EXPECT_EQ(ReadFile(dir / "x.mdb"), "someone's");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.mdb"));
 }
 
-TEST_F(InstalledListTest, KilledMidwayLeavesFilesThatOpenAndRead) {
+TEST_F(InstalledListTest, AHalfMadeListIsToldAndReplaced) {
+  MakeList({{"aa", 4}}, Pwd('W'));
+  std::string msg;
+  ASSERT_EQ(StartWorkspace(msg), 0);
+  // An earlier version left only "Data" and "Lock" at the name.
+  {
+    auto half = ws.CreateDatabase(newPath, std::string(jet::dbLangJapanese) + ";PWD=" + Pwd('W'));
+    admin::CreateTable(half, admin::ListTableData());
+    admin::CreateTable(half, admin::LockTable());
+  }
+  EXPECT_FALSE(InstalledListComplete(newPath));
+  InstalledListCreate(listPath, newPath, true);
+  EXPECT_TRUE(InstalledListComplete(newPath));
+  ExpectWholeList(ws, newPath, Connect('W'));
+  EXPECT_EQ(OtherFiles(dir.Path(), "000123.mdb"), std::vector<std::string>{});
+  TheSecrets().DbPassword['W'] = "wrong";
+  EXPECT_EQ(ErrorOf([&] { InstalledListComplete(newPath); }), 3031);
+}
+
+// A disk that fills up part-way through the creation (each limit stops it at
+// another step) leaves no list, and no file of it, behind.
+TEST_F(InstalledListTest, AFullDiskLeavesNoHalfList) {
+  MakeList({{"aa", 4}}, Pwd('W'));
+  std::string msg;
+  ASSERT_EQ(StartWorkspace(msg), 0);
+  InstalledListCreate(listPath, dir / "whole.mdb");
+  const auto whole = static_cast<long>(fs::file_size(dir / "whole.mdb"));
+  fs::remove(dir / "whole.mdb");
+  int failed = 0;
+  for (long limit = 2048; limit < whole + 8192; limit += whole / 6) {
+    SCOPED_TRACE(limit);
+    const pid_t pid = StartWorker({"create-full", appDir, listPath, newPath, std::to_string(limit)});
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) {
+      ExpectWholeList(ws, newPath, Connect('W'));
+      fs::remove(newPath);
+    } else {
+      ++failed;
+      EXPECT_FALSE(fs::exists(newPath));
+    }
+    EXPECT_EQ(OtherFiles(dir.Path()), std::vector<std::string>{});
+  }
+  EXPECT_GT(failed, 2);
+}
+
+// Killed at any moment, a creation leaves either no list at the name or the
+// whole one; what it left beside the name goes at the next creation there.
+TEST_F(InstalledListTest, KilledMidwayLeavesNoHalfList) {
   MakeList({{"aa", 4}}, Pwd('W'));
   fs::create_directories(dir / "out");
   int files = 0;
@@ -205,20 +288,18 @@ TEST_F(InstalledListTest, KilledMidwayLeavesFilesThatOpenAndRead) {
     KillWorker(pid);
     for (const auto& e : fs::directory_iterator(dir.Path() / "out")) {
       if (e.path().extension() != ".mdb" || e.path().filename().string()[0] == '.') continue;
-      SCOPED_TRACE(e.path().string());
-      auto db = ws.OpenDatabase(e.path().string(), false, true, Connect('W'));
-      for (auto& td : db.TableDefs()) {
-        if (td.Name().rfind("MSys", 0) == 0) continue;
-        auto rs = db.OpenRecordset(td.Name());
-        for (; !rs.Eof(); rs.MoveNext())
-          for (const auto& f : rs.FieldNames()) rs.Field(f);
-      }
+      ExpectWholeList(ws, e.path().string(), Connect('W'));
       fs::remove(e.path());
-      fs::remove(e.path().string() + "-journal");
       ++files;
     }
   }
   EXPECT_GT(files, 0);
+  std::string msg;
+  ASSERT_EQ(StartWorkspace(msg), 0);
+  InstalledListCreate(listPath, dir / "out/last.mdb");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.Path() / "out")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"last.mdb"});
 }
 
 }  // namespace

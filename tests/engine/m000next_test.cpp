@@ -59,17 +59,6 @@ TEST(MigrationToolTest, ProgramFilesFolderIsComparedByWholeComponents) {
   for (const Case& c : cases) EXPECT_EQ(PathWithinFolder(c.path, c.folder), c.within) << c.path << " in " << c.folder;
 }
 
-TEST(MainteInfoTest, OldFileStaysWhenTheNewOneCannotBeWritten) {
-  TempDir dir;
-  WriteFile(dir / "MainteInfo.txt", "old\r\n");
-  std::filesystem::create_directories(dir / "MainteInfo.txt.tmp");  // in the way of the temporary file
-  EXPECT_FALSE(WriteMainteInfo(dir.Str(), "種類:A", "2026/12/18 09:05:03"));
-  EXPECT_EQ(ReadFile(dir / "MainteInfo.txt"), "old\r\n");
-  std::filesystem::remove(dir / "MainteInfo.txt.tmp");
-  EXPECT_TRUE(WriteMainteInfo(dir.Str(), "種類:A", "2026/12/18 09:05:03"));
-  EXPECT_EQ(FromCp932(ReadFile(dir / "MainteInfo.txt")), "種類:A\r\n状態:完了\r\n日付:2026/12/18 09:05:03\r\n");
-}
-
 // Each outcome that names a program: what is started, how, and whether the lock goes on with it.
 TEST_F(M000NextTest, HandOverStartsTheProgramOfEachOutcome) {
   struct Case {

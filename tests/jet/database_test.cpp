@@ -226,6 +226,42 @@ TEST_F(DatabaseTest, LockFileLiesBesideWhileOpenShared) {
   EXPECT_FALSE(fs::exists(ldb));
 }
 
+// The installation's folders are writable by its whole group: a link planted at
+// a database's name or at its lock file's must never reach a file outside.
+TEST_F(DatabaseTest, LinksAtTheNameOfADatabaseOrItsLockFileAreNeverFollowed) {
+  TempDir outside;
+  ws.CreateDatabase(outside / "list.mdb", jet::dbLangJapanese).Close();
+  const std::string before = ReadFile(outside / "list.mdb");
+  fs::create_symlink(outside / "list.mdb", dir / "000123.mdb");
+  for (bool exclusive : {false, true})
+    for (bool readOnly : {false, true})
+      EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir / "000123.mdb", exclusive, readOnly); }), 3051)
+          << exclusive << readOnly;
+  EXPECT_EQ(ReadFile(outside / "list.mdb"), before);
+  EXPECT_FALSE(fs::exists(outside / "list.ldb"));
+  EXPECT_FALSE(fs::exists(dir / "000123.ldb"));
+
+  // A lock file's name taken by a link: the database opens, the link's target stays untouched.
+  NewDb("L.mdb").Close();
+  WriteFile(outside / "victim", "keep");
+  fs::create_symlink(outside / "victim", dir / "L.ldb");
+  ws.OpenDatabase(dir / "L.mdb").Close();
+  EXPECT_EQ(ReadFile(outside / "victim"), "keep");
+
+  // Nor is the workgroup file (the password hashes) taken through a link.
+  jet::Workgroup::Create(outside / "QXSYS.MDW", MadeUpPassword());
+  fs::create_symlink(outside / "QXSYS.MDW", dir / "QXSYS.MDW");
+  jet::DBEngine().SetSystemDB(dir / "QXSYS.MDW");
+  EXPECT_EQ(ErrorOf([&] { jet::DBEngine().CreateWorkspace("USER", "Admin", ""); }), 3028);
+  jet::DBEngine().SetSystemDB("");
+
+  // A link on the way to the folder is the administrator's layout and is followed.
+  fs::create_symlink(dir.Path(), outside / "linked");
+  auto db = ws.OpenDatabase(outside / "linked/L.mdb");
+  MakeTable(db);
+  db.Close();
+}
+
 TEST_F(DatabaseTest, WriterKilledAtAnyMomentLeavesAConsistentFile) {
   {
     auto db = NewDb("k.mdb");

@@ -119,3 +119,65 @@ TEST_F(SqliteFileTest, TemporaryFilesOfKilledCreationsGoAtTheNextCreation) {
 
 }  // namespace
 }  // namespace qxd::test
+
+namespace qxd::test {
+namespace {
+
+// Runs f as user uid in a child process; its exit status (-1 when it died).
+int AsUser(uid_t uid, const std::function<int()>& f) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(uid) != 0 || setuid(uid) != 0) _exit(100);
+    int rc = 101;
+    try {
+      rc = f();
+    } catch (...) {
+    }
+    _exit(rc);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In the installation's sticky folders a member cannot remove another member's
+// journal: the journal a killed writer left is rolled back and emptied instead,
+// so the next member's run gets the database back.
+TEST_F(SqliteFileTest, AJournalAnotherMemberLeftInAStickyFolderIsRolledBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(dir.Path(), fs::perms(01777));
+  auto made = NewDb("d.mdb");
+  MakeTable(made);
+  made.Close();
+  const std::string path = dir / "d.mdb";
+  ::chown(path.c_str(), 1, 1);
+  ::chmod(path.c_str(), 0666);
+  // A writer of another user killed inside its transaction, its pages already in the file.
+  ASSERT_EQ(AsUser(1, [&] {
+              sqlite3* db = nullptr;
+              if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+              // A table of its own: the engine's collations are not known to a bare connection.
+              sqlite3_exec(db, "CREATE TABLE R(X); PRAGMA cache_size = 5; BEGIN", nullptr, nullptr, nullptr);
+              for (int i = 0; i < 200; ++i)
+                sqlite3_exec(db, "INSERT INTO R VALUES(randomblob(1000))", nullptr, nullptr, nullptr);
+              _exit(0);
+            }),
+            0);
+  ASSERT_TRUE(fs::exists(path + "-journal"));
+  ASSERT_GT(fs::file_size(path + "-journal"), 0u);
+
+  EXPECT_EQ(AsUser(65534, [&] {
+              auto db = ws.OpenDatabase(path);
+              auto rs = db.OpenRecordset("T");
+              const long rows = rs.RecordCount();
+              rs.Close();
+              db.Execute("INSERT INTO T(K, N) VALUES('a', 2)");
+              db.Close();
+              return rows == 0 ? 0 : 2;
+            }),
+            0);
+  EXPECT_TRUE(!fs::exists(path + "-journal") || fs::file_size(path + "-journal") == 0);
+}
+
+}  // namespace
+}  // namespace qxd::test

@@ -36,6 +36,21 @@ TEST_F(RunLogTest, EventLinesInCp932WithCrLf) {
   EXPECT_EQ(File("QXD6.log"), ToCp932("9:05:03,[QXD起動]-2 /data\r\n10:06:04,ｶﾅ\r\n"));
 }
 
+// Text from outside can never make a line of its own, and the file made gives
+// others nothing whatever the umask.
+TEST_F(RunLogTest, OneEventIsOneLineInAFileOthersCannotRead) {
+  const mode_t before = ::umask(0);
+  RunLog(0, "[QXD起動]7\r\n9:99:99,[M000Next]forged");
+  ::umask(before);
+  RunLog(0, "a\rb\nc\td\x1b[2Je\x7f\r\n");
+  RunLog(0, "f\u2028g\u2029h\u0085i\u009bj");
+  EXPECT_EQ(File("QXD6.log"), ToCp932("9:05:03,[QXD起動]7 9:99:99,[M000Next]forged\r\n9:05:03,a b c?d?[2Je? \r\n"
+                                      "9:05:03,f g h?i?j\r\n"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "log/QXD6.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
 TEST_F(RunLogTest, OtherKindsWriteNothing) {
   RunLog(10, "x");
   RunLog(1, "x");

@@ -59,6 +59,19 @@ TEST_F(LogsTest, TraceLogLinesReachTheFileAtOnce) {
   EXPECT_EQ(test::ReadFile(path).find("after"), std::string::npos);
 }
 
+TEST_F(LogsTest, TraceLogLineOfOutsideTextStaysOneLineInAFileOthersCannotRead) {
+  test::WriteFile(dir / "app/Test.txt", "");
+  const mode_t before = ::umask(0);
+  const bool open = TraceLogOpen();
+  ::umask(before);
+  ASSERT_TRUE(open);
+  TraceLog(",[M000Next]　/data/x\n9:99:99,[M000Next]forged\x1b");
+  EXPECT_EQ(test::ReadFile(TraceLogPath()), ToCp932("9:05:03,[M000Next]　/data/x 9:99:99,[M000Next]forged?\r\n"));
+  struct stat st {};
+  ASSERT_EQ(::stat(TraceLogPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
 TEST_F(LogsTest, TraceLogInThePlaceOfAFifoStaysClosed) {
   test::WriteFile(dir / "app/Test.txt", "");
   ASSERT_EQ(mkfifo((dir / "log/QXD_261218-090503.log").c_str(), 0600), 0);

@@ -123,6 +123,20 @@ TEST_F(UploadTest, WithoutTheSystemDatabaseEveryCountIsZero) {
   EXPECT_NE(sent.find(",123,0,0,0,0,0,0,0,0,0,0,0\r\n"), std::string::npos) << sent;
 }
 
+// A link planted at the report's name in the group-writable tool folder is
+// replaced, never written through.
+TEST_F(UploadTest, APlantedLinkAtTheReportNameIsNotWrittenThrough) {
+  WriteFile(dir / "victim", "keep");
+  std::filesystem::create_symlink(dir / "victim", appDir + "/Us20090315140509123.csv");
+  StartServer();
+  RecordingHost host;
+  FtpSession session(Endpoint(), host);
+  UserInfoUpload(host, session, "0000");
+  EXPECT_EQ(host.Txt1, "");
+  EXPECT_EQ(ReadFile(dir / "victim"), "keep");
+  EXPECT_NE(FromCp932(ReadFile(root + "/Put/Us20090315140509123.csv")).find(",123,"), std::string::npos);
+}
+
 TEST_F(UploadTest, AMissingDatabaseIsAnErrorLineAndTheFileWaitsForTheNextRun) {
   StartSession();
   auto sys = ws.OpenDatabase(appDir + "/QXSYS.MDB", false, false, Connect('S'));

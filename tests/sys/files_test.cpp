@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -84,6 +85,20 @@ TEST_F(Files, CreateFullPathFolderMakesEveryMissingLevel) {
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_FALSE(CreateFullPathFolder(""));
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The log folders the tool makes give others nothing, whatever the umask;
+// a folder that was there keeps its mode.
+TEST_F(Files, CreateFullPathFolderGivesTheFoldersItMakesNoRightsForOthers) {
+  fs::create_directory(dir / "kept");
+  fs::permissions(dir / "kept", fs::perms(0755));
+  const mode_t before = ::umask(0);
+  const bool made = CreateFullPathFolder(dir / "kept/QX/QXD");
+  ::umask(before);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(fs::status(dir / "kept").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(dir / "kept/QX").permissions(), fs::perms(0770));
+  EXPECT_EQ(fs::status(dir / "kept/QX/QXD").permissions(), fs::perms(0770));
 }
 
 TEST_F(Files, CreateFullPathFolderFailureShowsBothMessages) {

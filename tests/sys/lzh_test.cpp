@@ -2,6 +2,7 @@
 #include "sys/lzh.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -74,9 +75,13 @@ TEST_F(LzhMarker, ReadsTheLastMarkerOfTheArchive) {
   }
 }
 
-TEST_F(LzhMarker, FilesThatAreNoReadableArchiveGiveFalse) {
+// What lies at the path but reads as no sound archive is told apart from an
+// archive without marker; the numbers stay untouched either way.
+TEST_F(LzhMarker, WhatIsNoSoundArchiveReadsAsUnreadable) {
   InstallPlugin();
   const std::string whole = lzh::ArchiveBytes({{"qx標準.mdb", std::string(200, 'm')}, {"00232009.txt", "x"}});
+  std::string badHeader = whole;
+  badHeader[30] ^= 0x01;  // a byte of the first header: its CRC no longer matches
   const struct {
     const char* why;
     std::string bytes;
@@ -84,20 +89,37 @@ TEST_F(LzhMarker, FilesThatAreNoReadableArchiveGiveFalse) {
       {"zero bytes", ""},
       {"no archive", "Standard revision data, not an archive.\r\n"},
       {"cut short inside the marker's header", whole.substr(0, whole.size() - 10)},
+      {"cut short inside an entry's data", whole.substr(0, 100)},
+      {"cut short between two entries", lzh::ArchiveBytes({{"qx標準.mdb", std::string(200, 'm')}}).substr(0, 200 + 40)},
+      {"one damaged header byte", badHeader},
       {"garbage after a sound entry", lzh::ArchiveBytes({{"a.mdb", "a"}}).substr(0, 40) + std::string(300, '\x7F')},
   };
   for (const auto& c : cases) {
     const std::string path = data_ / "damaged.lzh";
     test::WriteFile(path, c.bytes);
     long first = 7, second = 8;
+    EXPECT_EQ(LzhMarkerRead(path, first, second), ArchiveMarker::kUnreadable) << c.why;
     EXPECT_FALSE(LzhMarkerGet(path, first, second)) << c.why;
     EXPECT_EQ(first, 7) << c.why;
     EXPECT_EQ(second, 8) << c.why;
   }
   long first = 7, second = 8;
-  EXPECT_FALSE(LzhMarkerGet(data_ / "missing.lzh", first, second));
-  EXPECT_FALSE(LzhMarkerGet(data_.Str(), first, second)) << "a folder";
+  EXPECT_EQ(LzhMarkerRead(data_ / "missing.lzh", first, second), ArchiveMarker::kNone);
+  EXPECT_EQ(LzhMarkerRead(data_.Str(), first, second), ArchiveMarker::kUnreadable) << "a folder";
+  const std::string fifo = data_ / "fifo.lzh";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(LzhMarkerRead(fifo, first, second), ArchiveMarker::kUnreadable) << "a FIFO, read without waiting";
+  EXPECT_EQ(LzhMarkerRead(Archive({{"qx標準.mdb", "m"}}), first, second), ArchiveMarker::kNone);
   EXPECT_FALSE(LastLzhMarkerResult());
+}
+
+TEST_F(LzhMarker, AnEntryNamedInBytesThatAreNoCp932IsPassedOver) {
+  InstallPlugin();
+  long first = 0, second = 0;
+  EXPECT_EQ(LzhMarkerRead(Archive({{"00232009.txt", ""}, {"\x81\x20.mdb", "x", true}}), first, second),
+            ArchiveMarker::kFound);
+  EXPECT_EQ(first, 23);
+  EXPECT_EQ(second, 2009);
 }
 
 TEST_F(LzhMarker, PiecesThatAreNoNumbersRaiseTypeMismatch) {
@@ -188,23 +210,26 @@ TEST_F(LzhMarker, PathWithJapaneseFoldersReachesThePlugin) {
   EXPECT_EQ(second, 2012);
 }
 
-// The plug-in takes CP932 paths: one it cannot be given is an error, never an
-// archive without marker (which could mark the revision installed).
-TEST_F(LzhMarker, APathOutsideThePluginsCodePageIsAnError) {
+// The plug-in takes CP932 paths and turns them back: a path that does not
+// convert there and back unchanged is an error naming it, never an archive
+// without marker (which could mark the revision installed).
+TEST_F(LzhMarker, APathThatDoesNotComeBackFromThePluginsCodePageIsAnError) {
   InstallPlugin();
-  const std::string folder = data_ / "Łódź";
-  fs::create_directories(folder);
-  lzh::WriteArchive(folder + "/qx標準.lzh", {{"00262012.txt", ""}});
-  long first = 7, second = 8;
-  try {
-    LzhMarkerGet(folder + "/qx標準.lzh", first, second);
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), err::kBadFileName);
-    EXPECT_NE(e.Description().find("Łódź"), std::string::npos) << e.Description();
+  for (const char* folderName : {"Łódź", "10〜12月", "A−B", "a‖b", "5¢"}) {
+    const std::string folder = data_ / folderName;
+    fs::create_directories(folder);
+    lzh::WriteArchive(folder + "/qx標準.lzh", {{"00262012.txt", ""}});
+    long first = 7, second = 8;
+    try {
+      LzhMarkerRead(folder + "/qx標準.lzh", first, second);
+      ADD_FAILURE() << folderName << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), err::kBadFileName) << folderName;
+      EXPECT_NE(e.Description().find(folder + "/qx標準.lzh"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(second, 8);
   }
-  EXPECT_EQ(first, 7);
-  EXPECT_EQ(second, 8);
 }
 
 // A copy of a CD may spell folders and names in capitals; the file checks of

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -165,17 +167,16 @@ TEST(Unlha, FilesThatAreNoArchiveAreRefused) {
   EXPECT_EQ(UnlhaOpenArchive(nullptr, (dir.Str() + "/\x81").c_str(), 0), 0u);
 }
 
-TEST(Unlha, ArchiveCutShortFailsTheCheckUnlessCutBetweenEntries) {
+// Cut anywhere, even right after an entry (where only the end mark is
+// missing), an archive fails the check; the walk gives the entries before the cut.
+TEST(Unlha, ArchiveCutShortFailsTheCheck) {
   test::TempDir dir;
   const std::vector<Entry> entries = {{"0022.txt", "abc"}, {"標準.mdb", std::string(100, 'm')}};
   const std::string whole = lzh::ArchiveBytes(entries);
-  // The end mark is optional: cut right after an entry, an archive reads as
-  // one that holds the entries before the cut.
-  const std::size_t firstEnd = lzh::ArchiveBytes({entries[0]}).size() - 1;
   const std::string path = dir / "cut.lzh";
-  for (std::size_t n = 0; n < whole.size(); ++n) {
+  for (std::size_t n = 0; n <= whole.size(); ++n) {
     test::WriteFile(path, whole.substr(0, n));
-    EXPECT_EQ(UnlhaCheckArchive(path.c_str(), UNLHA_CHECK_BASIC) != 0, n == firstEnd || n == whole.size() - 1) << n;
+    EXPECT_EQ(UnlhaCheckArchive(path.c_str(), UNLHA_CHECK_BASIC) != 0, n == whole.size()) << n;
     const UNLHA_HARC h = UnlhaOpenArchive(nullptr, path.c_str(), 0);
     if (h == 0) continue;
     INDIVIDUALINFO info;
@@ -184,6 +185,17 @@ TEST(Unlha, ArchiveCutShortFailsTheCheckUnlessCutBetweenEntries) {
     EXPECT_LE(count, 2);
     UnlhaCloseArchive(h);
   }
+}
+
+// A FIFO at the path would block an open for reading until a writer comes.
+TEST(Unlha, OnlyRegularFilesAreOpenedAndNothingWaits) {
+  test::TempDir dir;
+  const std::string fifo = dir / "qx標準.lzh";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string ansi = ToCp932(fifo);
+  EXPECT_EQ(UnlhaCheckArchive(ansi.c_str(), UNLHA_CHECK_BASIC), 0);
+  EXPECT_EQ(UnlhaOpenArchive(nullptr, ansi.c_str(), 0), 0u);
+  EXPECT_EQ(UnlhaCheckArchive("/dev/zero", UNLHA_CHECK_RAPID), 0);
 }
 
 TEST(Unlha, HostileNamesComeBackWithinTheRecord) {
@@ -210,16 +222,18 @@ TEST(Unlha, HostileNamesComeBackWithinTheRecord) {
   EXPECT_EQ(found[5].name, "a\\b\\0022.txt");
 }
 
-TEST(Unlha, NamesTheReaderRefusesEndTheWalkThere) {
+// A name whose bytes are no CP932 leaves out its own entry; the archive still
+// checks sound and a marker before or after it is found.
+TEST(Unlha, NamesThatAreNoCp932LeaveOutOnlyTheirEntry) {
   test::TempDir dir;
-  const std::string notCp932("\x81\x20\xFF\xFE.txt");
-  for (const std::string& bad : {notCp932, std::string()}) {
-    const std::string path = dir / "bad.lzh";
+  const std::string path = dir / "bad.lzh";
+  for (const std::string bad : {"\x81\x20\xFF\xFE.txt", "\x82", "a\x9F"}) {
     lzh::WriteArchive(path, {{"0022.txt", "a"}, {bad, "b", true}, {"0023.txt", "c"}});
-    EXPECT_EQ(UnlhaCheckArchive(path.c_str(), UNLHA_CHECK_BASIC), 0);
+    EXPECT_NE(UnlhaCheckArchive(path.c_str(), UNLHA_CHECK_FULL), 0);
     const auto found = Walk(path);
-    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].name, "0022.txt");
+    EXPECT_EQ(found[1].name, "0023.txt");
   }
 }
 
