@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -101,7 +102,7 @@ void DiskFolder::Forget() {
 }
 
 long long ListedFile::OnDisk() const {
-  return std::atomic_ref<const long long>(onDisk).load(std::memory_order_acquire);
+  return std::atomic_ref<long long>(const_cast<long long&>(onDisk)).load(std::memory_order_acquire);
 }
 
 void ListedFile::SetOnDisk(long long size) {
