@@ -10,6 +10,7 @@
 #include "forms/m000f.h"
 #include "log/exists.h"
 #include "log/mainte_time_log.h"
+#include "log/maintenance_kinds.h"
 #include "log/messages.h"
 #include "log/run_state.h"
 #include "log/text_file.h"
@@ -120,14 +121,8 @@ void ContinuationMode() {
   TraceLog(",[Main]　連続実行(M000Next処理へ[" + folder + "])");
 
   short kind;
-  if (pending & 1)
-    kind = 1;
-  else if (pending & 2)
-    kind = 2;
-  else if (pending & 4)
-    kind = 0;
-  else if (pending & 32)
-    kind = 6;
+  if (const auto next = KindSet::FromWord(pending).FirstOf(kDetailedKinds))
+    kind = RowOf(*next).digit;
   else if (pending == 0) {
     DeleteShosaiQuietly();
     RunEngine([&] { TheEngineCalls().m000Next(-2, "", folder); });

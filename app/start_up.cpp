@@ -9,6 +9,7 @@
 #include "app/start_up_checks.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
+#include "app/start_up_steps.h"
 #include "db/locks.h"
 #include "db/program_end.h"
 #include "db/session.h"
@@ -37,32 +38,6 @@
 
 namespace qxd {
 namespace {
-
-constexpr const char* kMaintenanceFolder = "Norvale/メンテナンス";
-
-void ReadConfiguration() {
-  const ConfigValues values = ReadConfigFiles(Run().AppDir);
-  ApplyConfig(values);
-}
-
-// Values the configuration files gave in a form the tool cannot use are named
-// in the run log once it can be written.
-void LogConfigurationProblems() {
-  const ConfigValues& values = TheConfig();
-  for (const std::string& key : values.rejected) RunLog(0, "[Main]設定値を使用できません：" + key);
-  for (const std::string& file : values.unreadable) RunLog(0, "[Main]設定ファイルを読めません：" + file);
-}
-
-void SetUpLogs() {
-  RunState& run = Run();
-  const std::string base = PathIn(SpecialFolderPath(35), kMaintenanceFolder);
-  run.LogDir = PathIn(PathIn(base, "QX" + run.RegistryPrefix), "QXD");
-  CreateFullPathFolder(run.LogDir);
-  TraceLogOpen();
-  run.WeekdayNo = std::to_string(Weekday(TheClock().Now()));
-  run.RunLogPerWeekday = 1;
-  run.StateDir = PathIn(base, "QX" + run.RegistryPrefix);
-}
 
 void CheckSingleInstance() {
   if (InstanceLockTake(Run().AppDir)) return;
@@ -99,10 +74,7 @@ void OpenSystemDatabaseStep() {
 }
 
 void ReadLogSetting() {
-  ErrorTriple e(false);
-  Registry(nullptr, "Mainte", "70", kRegistryRead, e);
-  if (!e.Ok()) SupportPrompt("レジストリの異常です。(INI)");
-  Run().RunLogPerWeekday = ValInt(Aw(70));
+  if (!ReadRunLogSetting()) SupportPrompt("レジストリの異常です。(INI)");
 }
 
 void LoadFonts() {

@@ -3,7 +3,8 @@
 #
 #   <prefix>/bin/qxreg, qxdb                    the admin tools, on the PATH
 #   <prefix>/<QXD_INSTALL_SUITEDIR>/            the suite folder
-#   <prefix>/<QXD_INSTALL_SUITEDIR>/sys/        the tool: qxd, unlha32.so, Wait.avi, Filecopy.avi
+#   <prefix>/<QXD_INSTALL_SUITEDIR>/sys/        the tool: qxd, qxd-download, unlha32.so, Wait.avi, Filecopy.avi
+#   <prefix>/lib/systemd/user/                  the download command's service and timer
 #
 # The tool finds everything of its own beside itself (AppDir) and the suite
 # folder as the folder above; QXSYS.MDB, QXSYS.MDW, QX.ini and QXsecret.ini are
@@ -39,6 +40,19 @@ endforeach()
 if(TARGET qxd)
   install(TARGETS qxd RUNTIME DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_exe_mode})
 endif()
+if(TARGET qxd-download)
+  install(TARGETS qxd-download RUNTIME DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_exe_mode})
+  # The service names the command in the tool's folder of the prefix installed to, which is known
+  # only when installing (cmake --install --prefix, or the package's /usr).
+  install(CODE "
+    set(QXD_TOOL_PATH \"\${CMAKE_INSTALL_PREFIX}/${QXD_TOOL_DIR}\")
+    set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/qxd-download.service\")
+    message(STATUS \"Installing: \${unit}\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/dist/systemd/qxd-download.service.in\" \"\${unit}\" @ONLY)
+    file(CHMOD \"\${unit}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/systemd/qxd-download.timer DESTINATION lib/systemd/user
+          PERMISSIONS ${qxd_data_mode})
+endif()
 if(TARGET unlha32)
   install(TARGETS unlha32 LIBRARY DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_data_mode})
 endif()
@@ -57,7 +71,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# libcurl is loaded at run time (dlopen), so the shared-library scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libcurl4")
 # The maintainer scripts get the modes Debian's policy asks for.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

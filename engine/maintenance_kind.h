@@ -1,25 +1,37 @@
-// The kinds of maintenance data, the folders where detection found them, and
-// the name patterns of the additional-data folders.
+// The kinds of maintenance data as detection records them (their bits and
+// the folders where it found them; the kinds' table is log/maintenance_kinds.h),
+// and the name patterns of the additional-data folders.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "log/maintenance_kinds.h"
+
 namespace qxd {
 
+// The kinds' bits as the detection word holds them.
 namespace kind {
-constexpr short kStandardRevision = 1;
-constexpr short kUnitPriceRevision = 2;
-constexpr short kDifferentialUpdate = 4;
-constexpr short kSystemUpdate = 8;
-constexpr short kAddinUpdate = 16;
-constexpr short kRegionDataUpdate = 32;
+constexpr short Bit(MaintenanceKind k) { return static_cast<short>(RowOf(k).bit); }
+constexpr short kStandardRevision = Bit(MaintenanceKind::StandardRevision);
+constexpr short kUnitPriceRevision = Bit(MaintenanceKind::UnitPriceRevision);
+constexpr short kDifferentialUpdate = Bit(MaintenanceKind::DifferentialUpdate);
+constexpr short kSystemUpdate = Bit(MaintenanceKind::SystemUpdate);
+constexpr short kAddinUpdate = Bit(MaintenanceKind::AddinUpdate);
+constexpr short kRegionDataUpdate = Bit(MaintenanceKind::RegionDataUpdate);
 }  // namespace kind
 
-// Slot of each kind: standard 1, unit price 2, differential 0, system 4,
-// region 6. A slot holds the sub-folder of the data folder ("/"-separated,
-// ending in "/", or "" for the data folder itself).
+// The folders where detection found the kinds, each at its kind's folder slot
+// (standard 1, unit price 2, differential 0, system 4, region 6). A slot holds
+// the sub-folder of the data folder ("/"-separated, ending in "/", or "" for
+// the data folder itself).
 using KindFolders = std::array<std::string, 8>;
+
+// The folder found for kind ("" for a kind without a slot).
+inline std::string FolderOf(const KindFolders& folders, MaintenanceKind kind) {
+  const int slot = RowOf(kind).folder;
+  return slot < 0 ? std::string() : folders[static_cast<std::size_t>(slot)];
+}
 
 // The twenty patterns tried, in this order, in each folder "追加/NN/".
 inline constexpr std::array<const char*, 20> kAdditionPatterns = {

@@ -5,6 +5,7 @@
 #include "engine/engine_box.h"
 #include "engine/engine_state.h"
 #include "engine/list_compare.h"
+#include "engine/m000han.h"
 #include "forms/m002f.h"
 #include "log/mainte_time_log.h"
 #include "log/messages.h"
@@ -97,68 +98,68 @@ void WriteShosai(int key, const std::string& value, short& result) {
 }
 
 void PrepareForm(M002F& f, const HanCall& call, const std::string& path) {
-  const short modi = call.modi;
+  const KindSet found = KindSet::FromWord(call.modi);
   f.Load();
   f.ImNumber(0).SetValue(1);
-  const int buttons[] = {10, 11, 12, 13, -1, 15};
-  for (int i = 0; i <= 5; ++i) {
-    const bool found = modi & (1 << i);
-    f.Check0(i).SetEnabled(found);
-    if (buttons[i] > 0) f.VSEBtn(buttons[i]).SetEnabled(found);
+  for (const KindRow& row : kKindTable) {
+    f.Check0(row.checkBox).SetEnabled(found.Has(row.kind));
+    if (row.detailButton) f.VSEBtn(row.detailButton).SetEnabled(found.Has(row.kind));
+    f.SetPrpDir(row.checkBox, path);
   }
-  for (int i : {0, 1, 2, 5}) f.SetPrpDir(i, path);
-  f.SetPrpDir(3, path + call.kindFolder[3]);
-  f.SetPrpDir(4, path + call.kindFolder[4]);
-  if (modi & (1 | 2 | 4 | 8 | 32)) {
-    for (int i : {0, 1, 2, 3, 5}) f.Check0(i).SetValue((modi & (1 << i)) ? 1 : 0);
-  } else if (modi & 16) {
-    f.Check0(4).SetValue(1);
+  // The system update is taken from its own folder.
+  const KindRow& system = RowOf(MaintenanceKind::SystemUpdate);
+  f.SetPrpDir(system.checkBox, path + FolderOf(call.kindFolder, system.kind));
+  // An add-in update is ticked only when nothing else was found.
+  const KindSet others = found.Without(MaintenanceKind::AddinUpdate);
+  if (!others.Empty()) {
+    for (const KindRow& row : kKindTable)
+      if (row.kind != MaintenanceKind::AddinUpdate) f.Check0(row.checkBox).SetValue(others.Has(row.kind) ? 1 : 0);
+  } else if (found.Has(MaintenanceKind::AddinUpdate)) {
+    f.Check0(RowOf(MaintenanceKind::AddinUpdate).checkBox).SetValue(1);
   }
 }
 
 void TakeSelection(const M002F& f, const HanCall& call, std::string& path, short& result, std::string& ren) {
   const short c = f.Cancel;
-  auto single = [&](short code, const char* trace) {
-    result = code;
-    ren = "r";
-    WriteShosai(1, path, result);
-    TraceLog(std::string(",[M000Han]") + trace + "：Aw(99)=" + Aw(99));
-  };
-  switch (c) {
-    case -1:
-      result = -1;
-      ren.clear();
-      return;
-    case 1:
-      result = 1;
-      ren = "r";
-      WriteShosai(210, std::to_string(f.gintCD), result);
-      WriteShosai(1, path, result);
-      TraceLog(",[M000Han]標準改訂：Aw(99)=" + Aw(99));
-      return;
-    case 2: single(2, "単価改訂"); return;
-    case 4: single(0, "差分更新"); return;
-    case 32: single(6, "地区更新"); return;
-    case 8:
-      result = 4;
-      ren.clear();
-      WriteShosai(400, f.gstrBak, result);
-      path += call.kindFolder[4];
-      return;
-    default: break;
+  if (c == -1) {
+    result = -1;
+    ren.clear();
+    return;
   }
-  if ((c >= 3 && c <= 15) || (c >= 33 && c <= 47)) {
-    result = (c & 8) ? 4 : (c & 1) ? 1 : (c & 2) ? 2 : (c & 4) ? 0 : 6;
-    ren = "r";
-    WriteShosai(0, std::to_string(c), result);
-    WriteShosai(1, path, result);
-    WriteShosai(2, call.kindFolder[4], result);
-    WriteShosai(210, std::to_string(f.gintCD), result);
-    WriteShosai(400, f.gstrBak, result);
-    if (c & 8) path += call.kindFolder[4];
-  } else if (!((c >= 17 && c <= 31) || (c >= 48 && c <= 63))) {
+  const KindSet chosen = KindSet::FromWord(c);
+  const std::string systemFolder = FolderOf(call.kindFolder, MaintenanceKind::SystemUpdate);
+  if (!chosen.IsWord(c) || chosen.Empty() || chosen == KindSet{MaintenanceKind::AddinUpdate}) {
     ReportUnexpectedSelect("qxdm000", 2, "m000han", ".cancel", std::to_string(c));
+    return;
   }
+  // An add-in update with other kinds is no choice the handler takes.
+  if (chosen.Has(MaintenanceKind::AddinUpdate)) return;
+  if (chosen == KindSet{MaintenanceKind::SystemUpdate}) {
+    result = RowOf(MaintenanceKind::SystemUpdate).digit;
+    ren.clear();
+    WriteShosai(400, f.gstrBak, result);
+    path += systemFolder;
+    return;
+  }
+  if (chosen.Count() == 1) {
+    const KindRow& row = RowOf(*chosen.FirstOf(kDetailedKinds));
+    result = row.digit;
+    ren = "r";
+    if (row.kind == MaintenanceKind::StandardRevision) WriteShosai(210, std::to_string(f.gintCD), result);
+    WriteShosai(1, path, result);
+    TraceLog(std::string(",[M000Han]") + row.name + "：Aw(99)=" + Aw(99));
+    return;
+  }
+  // Several kinds: the system update comes first, the others continue in later runs.
+  const bool system = chosen.Has(MaintenanceKind::SystemUpdate);
+  result = RowOf(system ? MaintenanceKind::SystemUpdate : *chosen.FirstOf(kDetailedKinds)).digit;
+  ren = "r";
+  WriteShosai(0, std::to_string(c), result);
+  WriteShosai(1, path, result);
+  WriteShosai(2, systemFolder, result);
+  WriteShosai(210, std::to_string(f.gintCD), result);
+  WriteShosai(400, f.gstrBak, result);
+  if (system) path += systemFolder;
 }
 
 void Choose(const HanCall& call, std::string& path, short& result, std::string& ren) {
@@ -180,16 +181,18 @@ void Choose(const HanCall& call, std::string& path, short& result, std::string& 
 
 void ProcessingChoice(HanCall& call, std::string& path, short& result, std::string& ren) {
   const short d = static_cast<short>(call.sourceKind * 100 + call.modi);
+  const KindSet found = KindSet::FromWord(call.modi);
   if (d == 0) {
     NothingFound(call, result);
-  } else if (call.sourceKind == 2 && !(call.modi & kind::kUnitPriceRevision)) {
+  } else if (call.sourceKind == source_kind::kUnitPrice && !found.Has(MaintenanceKind::UnitPriceRevision)) {
     result = -1;
     TheDialogs().Beep();
     Inform("このﾌｫﾙﾀﾞ、もしくはこのﾌｫﾙﾀﾞの下位のﾌｫﾙﾀﾞには単価のﾃﾞｰﾀがありません。\r再度ﾌｫﾙﾀﾞを指定してください。");
-  } else if (call.sourceKind == 2) {
-    result = 2;
-    path += call.kindFolder[2];
-  } else if (call.sourceKind == 0 && d >= 1 && d <= 63 && d != 16) {
+  } else if (call.sourceKind == source_kind::kUnitPrice) {
+    result = RowOf(MaintenanceKind::UnitPriceRevision).digit;
+    path += FolderOf(call.kindFolder, MaintenanceKind::UnitPriceRevision);
+  } else if (call.sourceKind == source_kind::kFolder && found.IsWord(call.modi) && !found.Empty() &&
+             found != KindSet{MaintenanceKind::AddinUpdate}) {
     Choose(call, path, result, ren);
   } else {
     ReportUnexpectedSelect("qxdm000", 4, "m000han", "modi * 100 + modw", std::to_string(d));

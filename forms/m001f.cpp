@@ -78,7 +78,7 @@ void M001F::FormUnload(bool& cancel) {
   if (!working_) return;
   // Closing the window while the session runs is the cancel button; the form
   // unloads when the session has ended.
-  Cancel = true;
+  RequestCancel();
   cancel = true;
 }
 
@@ -111,7 +111,12 @@ void M001F::VSEBtn_KeyUp(int index, int keyCode, int shift) {
 void M001F::VSEBtn_MouseDown(int, int, int, double, double) {}
 
 void M001F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
-  if (ButtonReleaseActs(VSEBtn, index, button, x, y)) Cancel = true;
+  if (ButtonReleaseActs(VSEBtn, index, button, x, y)) RequestCancel();
+}
+
+void M001F::RequestCancel() {
+  Cancel = true;
+  wait_.Wake();
 }
 
 void M001F::Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -16,6 +16,7 @@
 #include "forms/widgets/elastic_panel.h"
 #include "forms/widgets/form.h"
 #include "forms/widgets/label.h"
+#include "forms/event_loop_wait.h"
 #include "net/transfer_host.h"
 
 namespace qxd {
@@ -46,6 +47,9 @@ class M001F : public Form, public TransferHost {
 
   // TransferHost.
   void Pump() override;
+  // Waits in the event loop: the window is served and the process sleeps
+  // until a socket, the session's timer or the cancel button wakes it.
+  void Wait(const std::vector<WaitSocket>& sockets, long timeoutMs) override { wait_.Wait(sockets, timeoutMs); }
   std::string HostName() const override { return Name(); }
   void SetCaption(const std::string& caption) override { Form::SetCaption(caption); }
   void StartAnimation() override;
@@ -67,7 +71,10 @@ class M001F : public Form, public TransferHost {
  private:
   // The Activate handler: the session, then Unload.
   void Activate();
+  // Cancel is set: the session's wait ends at once.
+  void RequestCancel();
 
+  EventLoopWait wait_;
   bool working_ = false;
   bool activated_ = false;
   std::int64_t progressMax_ = 0;

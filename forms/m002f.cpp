@@ -8,6 +8,7 @@
 #include "forms/command_text.h"
 #include "forms/form_activation.h"
 #include "forms/process_command_text.h"
+#include "log/maintenance_kinds.h"
 #include "log/messages.h"
 #include "log/run_log.h"
 #include "log/run_state.h"
@@ -28,16 +29,6 @@ namespace {
 constexpr const char* kSection = "Down.M002";
 constexpr double kRightPanelWidth = 1675;
 
-// The kinds with detail settings in the order the OK action takes them.
-struct DetailKind {
-  int bit;
-  int digit;        // the kind digit the detail-settings program takes
-  int folderIndex;  // prpDir index, also the check box index
-};
-constexpr DetailKind kDetailKinds[] = {{1, 1, 0}, {2, 2, 1}, {4, 0, 2}, {32, 6, 5}};
-
-// The detail button of each check box (index 4 has none).
-constexpr int kDetailButtons[] = {10, 11, 12, 13, 15};
 
 std::string Str(long n) { return std::to_string(n); }
 
@@ -250,7 +241,8 @@ void M002F::SetSelectionControlsVisible(bool visible) {
   Label(0).SetVisible(visible);
   Label(1).SetVisible(visible);
   ImNumber(0).SetVisible(visible);
-  for (int index : kDetailButtons) VSEBtn(index).SetVisible(visible);
+  for (const KindRow& row : kKindTable)
+    if (row.detailButton) VSEBtn(row.detailButton).SetVisible(visible);
   VQ_Label->SetVisible(visible);
 }
 
@@ -438,9 +430,10 @@ void M002F::OkAction() {
     MessageStep(3, "標準改訂のCDの枚数を入力してください。");
     return;
   }
-  for (const DetailKind& kind : kDetailKinds) {
-    if ((word & kind.bit) && !(mintShoDone & kind.bit)) {
-      StartDetailFromOk(kind.digit, kind.folderIndex);
+  for (MaintenanceKind kind : kDetailedKinds) {
+    const KindRow& row = RowOf(kind);
+    if ((word & row.bit) && !(mintShoDone & row.bit)) {
+      StartDetailFromOk(row.digit, row.checkBox);
       return;
     }
   }

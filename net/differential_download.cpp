@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
-#include "log/exists.h"
+#include "net/download_folder.h"
 #include "net/error_lines.h"
 #include "net/listing.h"
 #include "platform/dialogs.h"
@@ -46,6 +47,7 @@ std::string ShownName(const std::string& name) { return Left(CleanServerText(nam
 
 void DifferentialDownload(TransferHost& frm, FtpSession& session, std::string& highest) {
   std::vector<std::int64_t> bytesOf;  // the listed size of each entry, for the check after the fetch
+  frm.Refused = 0;
   try {
     const std::string lastNo = LastNumberTaken();
     highest = lastNo;
@@ -57,19 +59,28 @@ void DifferentialDownload(TransferHost& frm, FtpSession& session, std::string& h
     if (listed == FtpStatus::Failed) AppendCommError(frm.Txt1, session.ErrorCode(), session.ErrorText());
 
     frm.ClearList();
-    std::int64_t total = 0;
+    // The new names first: how many there are is known before any request.
+    std::vector<std::pair<std::string, std::string>> wanted;  // name, update number
     for (const std::string& name : ListingNames(listing)) {
       if (frm.Cancel) break;
       const auto number = UpdateNumberOf(name);
       if (!number || *number <= lastNo) continue;
       if (!IsSafeListedName(name)) {
         AppendErrorLine(frm.Txt1, kErrorPrefix, "使えないファイル名のため取得しません: " + ShownName(name));
+        ++frm.Refused;
         continue;
       }
-      if (frm.ListCount() >= kMaxListedFiles) {
-        AppendErrorLine(frm.Txt1, kErrorPrefix, "ファイルが多すぎます (" + std::to_string(kMaxListedFiles) + " 個まで)。");
-        break;
-      }
+      wanted.emplace_back(name, *number);
+    }
+    if (wanted.size() > static_cast<std::size_t>(kMaxListedFiles)) {
+      AppendErrorLine(frm.Txt1, kErrorPrefix,
+                      "ファイルが多すぎます (" + std::to_string(wanted.size()) + " 個、" +
+                          std::to_string(kMaxListedFiles) + " 個まで)。取得しません。");
+      return;
+    }
+    std::int64_t total = 0;
+    for (const auto& [name, number] : wanted) {
+      if (frm.Cancel) break;
       std::int64_t bytes = -1;
       const FtpStatus sized = session.Size(kFetchFolder, name, bytes);
       if (sized == FtpStatus::Cancelled) break;
@@ -80,7 +91,7 @@ void DifferentialDownload(TransferHost& frm, FtpSession& session, std::string& h
       const std::int64_t kb = KilobytesOf(bytes);
       if (total > std::numeric_limits<std::int32_t>::max() - kb) throw RuntimeError(err::kOverflow);
       total += kb;
-      if (*number > highest) highest = *number;
+      if (number > highest) highest = number;
       frm.AddListEntry(name, std::to_string(kb));
       bytesOf.push_back(bytes);
     }
@@ -94,6 +105,9 @@ void DifferentialDownload(TransferHost& frm, FtpSession& session, std::string& h
     frm.SetProgressMax(total);
 
     const std::string folder = Aw(2);
+    // Left by fetches that were killed; a running fetch holds its own.
+    RemoveDeadTemporaries(folder);
+    DownloadFolder present(folder);
     for (int i = 0; i < frm.Lis; ++i) {
       if (frm.Cancel) break;
       const std::string name = frm.ListName(i);
@@ -109,12 +123,13 @@ void DifferentialDownload(TransferHost& frm, FtpSession& session, std::string& h
         AppendErrorLine(frm.Txt1, kErrorPrefix, "保存先がダウンロードフォルダの外になります: " + ShownName(name));
         continue;
       }
-      if (FileExists(*local)) continue;
+      if (present.Holds(name)) continue;
       frm.SetCaption("ﾀﾞｳﾝﾛｰﾄﾞ");
       const std::int64_t expected = static_cast<std::size_t>(i) < bytesOf.size() ? bytesOf[i] : -1;
       const FtpStatus got = session.Get(kFetchFolder, name, *local, expected);
       if (got == FtpStatus::Cancelled) break;
       if (got == FtpStatus::Failed) AppendCommError(frm.Txt1, session.ErrorCode(), session.ErrorText());
+      if (got == FtpStatus::Ok) present.Add(name);
     }
   } catch (const RuntimeError& e) {
     AppendErrorLine(frm.Txt1, kErrorPrefix, e.Description());

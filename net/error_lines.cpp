@@ -9,9 +9,11 @@ namespace qxd {
 
 namespace {
 
-void Redact(std::string& text, const std::string& secret) {
-  if (secret.empty()) return;
-  text = ReplaceAll(text, secret, "***");
+bool HoldsSecret(const std::string& text) {
+  const std::string& password = TheSecrets().FtpPassword;
+  const std::string& user = TheSecrets().FtpUser;
+  return (!password.empty() && text.find(password) != std::string::npos) ||
+         (!user.empty() && text.find(user) != std::string::npos);
 }
 
 }  // namespace
@@ -34,14 +36,16 @@ std::string CleanServerText(std::string_view text) {
     }
     out = std::move(ascii);
   }
-  // The password first: an account name inside it would hide only a part.
-  Redact(out, TheSecrets().FtpPassword);
-  Redact(out, TheSecrets().FtpUser);
+  // Masking only the secret would leave the text around it, from which a
+  // short one can be read back ("***.lzh" beside a listed "0013.lzh").
+  if (HoldsSecret(out)) return kHiddenText;
   return out;
 }
 
 void AppendErrorLine(std::string& txt1, const std::string& prefix, std::string_view text) {
-  txt1 += CleanServerText(prefix + std::string(text));
+  std::string line = CleanServerText(prefix) + CleanServerText(text);
+  if (HoldsSecret(line)) line = kHiddenText;
+  txt1 += line;
   txt1 += "\r\n";
 }
 

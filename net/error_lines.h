@@ -12,12 +12,16 @@ namespace qxd {
 inline constexpr std::size_t kBoxMaxLines = 20;
 inline constexpr std::size_t kBoxMaxLineChars = 160;
 
-// text without control characters (a tab or line end becomes a blank) and
-// with every occurrence of the account name and password (when not empty)
-// replaced by "***".
+// What stands in place of a text that holds the account name or password.
+inline constexpr const char* kHiddenText = "（FTP のアカウントを含むため表示しません）";
+
+// text without control characters (a tab or line end becomes a blank); a
+// text that then holds the account name or the password (when not empty)
+// becomes kHiddenText as a whole, so nothing of it can be read back.
 std::string CleanServerText(std::string_view text);
 
-// Appends prefix + CleanServerText(text) + CR LF to txt1.
+// Appends prefix + CleanServerText(text) + CR LF to txt1 (the whole line
+// kHiddenText when it would still hold a secret).
 void AppendErrorLine(std::string& txt1, const std::string& prefix, std::string_view text);
 
 // A failed command: "通信ｴﾗｰ ErrorCode: " + code + " : " + text + CR LF.

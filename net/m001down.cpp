@@ -11,6 +11,17 @@
 
 namespace qxd {
 
+namespace {
+
+// Lines of a Txt1, each ended by CR LF.
+std::size_t LineCount(const std::string& txt1) {
+  std::size_t n = 0;
+  for (std::size_t at = txt1.find("\r\n"); at != std::string::npos; at = txt1.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+}  // namespace
+
 FtpEndpoint SessionEndpoint(short lab2) {
   FtpEndpoint endpoint;
   const bool inHouse = lab2 == 1;
@@ -41,9 +52,9 @@ void M001Down(TransferHost& frm, const FtpEndpoint& endpoint) {
       frm.StartAnimation();
       std::string highest;
       DifferentialDownload(frm, session, highest);
-      // The report's own errors are shown with the others but leave the
-      // download's outcome as it is.
-      downloadFailed = !frm.Txt1.empty();
+      // The report's own errors and the refused names are shown with the
+      // others but leave the download's outcome as it is.
+      downloadFailed = LineCount(frm.Txt1) > static_cast<std::size_t>(frm.Refused);
       UserInfoUpload(frm, session, highest);
       uploadRan = true;
     } else if (name == "M000F") {

@@ -16,6 +16,9 @@ class TransferHost : public FtpHost {
   std::string Txt1;    // error lines, each ended by CR LF
   bool Cancel = false; // cancelled by the user, or the session ended with an error
   short Lis = 0;       // files in the download list
+  // Listed names refused as file names: each has its line in Txt1, as a
+  // report, not a failure of the session.
+  short Refused = 0;
 
   bool CancelRequested() override { return Cancel; }
 

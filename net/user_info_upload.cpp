@@ -60,7 +60,12 @@ std::string ProgramDate(const std::string& name) {
 }
 
 // A text column: in double quotes, a quote inside doubled.
-std::string Quoted(const std::string& text) { return "\"" + ReplaceAll(text, "\"", "\"\"") + "\""; }
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  out += ReplaceAll(text, "\"", "\"\"");
+  out += '"';
+  return out;
+}
 
 // The rows of each table in the database of letter.
 std::vector<long> CountIn(const std::string& letter, const std::vector<std::string>& tables) {
@@ -159,7 +164,12 @@ std::string UserInfoLine(const std::string& highest, double now) {
                      Quoted(ProgramDate("QX.EXE")) + "," + Quoted(ProgramDate("QXS.EXE")) + "," +
                      Quoted(ProgramDate("QXD.EXE")) + "," + Quoted(lastNo) + "," + Quoted(seen) + "," +
                      std::to_string(Run().CustomerNo);
-  for (long count : counts) line += "," + std::to_string(count);
+  // Built in steps here and in Quoted: GCC 12 at -O2 takes a chain of + on a
+  // short literal for an overlapping copy (-Wrestrict).
+  for (long count : counts) {
+    line += ',';
+    line += std::to_string(count);
+  }
   return line;
 }
 

@@ -178,7 +178,7 @@ TEST_F(StartUpTest, ContinuationGoesOnWithTheFirstPendingKind) {
 }
 
 TEST_F(StartUpTest, ContinuationWithOnlyKindsNoRestartCarriesReleasesTheLock) {
-  for (const char* pending : {"8", "16", "24"}) {
+  for (const char* pending : {"8", "16", "24", "64"}) {
     SCOPED_TRACE(pending);
     TakeLockAs(appDir, "Maintenance", "Maintenance");
     Set("Mainte.Shosai", "Renzoku", pending);

@@ -58,7 +58,7 @@ TEST_F(DataLevelCheckTest, ATableWithoutDescriptionCountsAsEmpty) {
   MakeStandardDb(23, {{"T2008", "2008"}});
   {
     auto db = ws.OpenDatabase(StdDbPath(), false, false, ConnectText(TheSecrets().DbPassword.at('A')));
-    admin::CreateTable(db, {"Plain", "", {{"A000", jet::dbText, 10}}, {"A000"}});
+    admin::CreateTable(db, {"Plain", "", {{"A000", jet::dbText, 10, "", false, true, ""}}, {"A000"}});
     db.Close();
   }
   StartSession();

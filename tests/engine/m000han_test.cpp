@@ -76,6 +76,28 @@ TEST_F(M000HanTest, TheSelectionBecomesOutcomeMarkerFolderAndSettings) {
   }
 }
 
+// A word the form never leaves (nothing, the add-in update alone, a bit no
+// kind has, a negative one) is reported and changes nothing.
+TEST_F(M000HanTest, ASelectionWordNamingNoChoiceIsReported) {
+  for (const short word : {0, 16, 64, 72, -2}) {
+    SCOPED_TRACE(word);
+    ResetDbSession();
+    dialogs.boxes.clear();
+    DeleteSetting("QX", "Mainte.Shosai");
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    fs::remove(suite + "/000000.mdb");
+    MakeList({{"差分\\", "0412.lzh", "2009/04/01"}, {"qx\\update\\", "QXU.exe", "2009/04/01"}});
+    Run(0, Choose(word));
+    EXPECT_EQ(result, 99);
+    EXPECT_EQ(ren, "?");
+    EXPECT_EQ(path, cd + "/");
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().back(), "予期しない select 文です。[qxdm000] 2 (m000han) .cancel = " + std::to_string(word));
+    EXPECT_EQ(Setting("Mainte.Shosai", "Renzoku"), "<none>");
+  }
+}
+
 // The writes of "Mainte.Shosai" that fail make the result -1 and the others
 // still run; their message is shown at the screen, logged in a scheduled run.
 TEST_F(M000HanTest, FailedSettingsWritesMakeTheResultMinus1) {

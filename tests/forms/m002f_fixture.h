@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "forms/m002f.h"
+#include "log/maintenance_kinds.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace qxd::test {
@@ -33,18 +34,17 @@ class M002FTest : public FormsTest {
     M002F& f = *form;
     f.Load();
     f.ImNumber(0).SetValue(1);
-    const int buttons[] = {10, 11, 12, 13, -1, 15};
-    for (int i = 0; i <= 5; ++i) {
-      const bool found = modi & (1 << i);
-      f.Check0(i).SetEnabled(found);
-      if (buttons[i] > 0) f.VSEBtn(buttons[i]).SetEnabled(found);
-      f.SetPrpDir(i, "/data/" + std::to_string(i) + "/");
+    const KindSet found = KindSet::FromWord(modi);
+    const KindSet others = found.Without(MaintenanceKind::AddinUpdate);
+    for (const KindRow& row : kKindTable) {
+      f.Check0(row.checkBox).SetEnabled(found.Has(row.kind));
+      if (row.detailButton) f.VSEBtn(row.detailButton).SetEnabled(found.Has(row.kind));
+      f.SetPrpDir(row.checkBox, "/data/" + std::to_string(row.checkBox) + "/");
+      if (!others.Empty() && row.kind != MaintenanceKind::AddinUpdate)
+        f.Check0(row.checkBox).SetValue(others.Has(row.kind) ? 1 : 0);
     }
-    if (modi & (1 | 2 | 4 | 8 | 32)) {
-      for (int i : {0, 1, 2, 3, 5}) f.Check0(i).SetValue((modi & (1 << i)) ? 1 : 0);
-    } else if (modi & 16) {
-      f.Check0(4).SetValue(1);
-    }
+    if (others.Empty() && found.Has(MaintenanceKind::AddinUpdate))
+      f.Check0(RowOf(MaintenanceKind::AddinUpdate).checkBox).SetValue(1);
     return f;
   }
 

@@ -21,14 +21,37 @@ class ErrorLinesTest : public ::testing::Test {
   }
 };
 
-TEST_F(ErrorLinesTest, ServerTextLosesControlsAndTheAccount) {
+TEST_F(ErrorLinesTest, ServerTextLosesControls) {
   std::string txt1;
-  AppendErrorLine(txt1, "通信ｴﾗｰ ", "530 user qxdaccount\r\npass 1234\x1b[31m\x07 denied");
-  EXPECT_EQ(txt1, "通信ｴﾗｰ 530 user ***  pass ***[31m denied\r\n");
+  AppendErrorLine(txt1, "通信ｴﾗｰ ", "530 login\r\nrefused\x1b[31m\x07 denied");
+  EXPECT_EQ(txt1, "通信ｴﾗｰ 530 login  refused[31m denied\r\n");
   AppendCommError(txt1, 7, "Couldn't connect");
   EXPECT_EQ(txt1.substr(txt1.find("\r\n") + 2), "通信ｴﾗｰ ErrorCode: 7 : Couldn't connect\r\n");
   // Text that is not UTF-8 keeps its ASCII.
   EXPECT_EQ(CleanServerText("ok\xff\xfe!"), "ok!");
+}
+
+TEST_F(ErrorLinesTest, TextHoldingTheAccountShowsNothingOfIt) {
+  // A short password inside a name: masking only the password would show "***.lzh".
+  TheSecrets().FtpPassword = "0013";
+  struct Case {
+    const char* text;
+    bool hidden;
+  } cases[] = {
+      {"0013.lzh", true},
+      {"sys0013a.lzh", true},
+      {"530 user qxdaccount denied", true},
+      {"0012.lzh", false},
+  };
+  for (const auto& c : cases) {
+    std::string txt1;
+    AppendErrorLine(txt1, "ﾀﾞｳﾝﾛｰﾄﾞｴﾗｰ使えないファイル名のため取得しません: ", c.text);
+    const std::string shown = ErrorBoxText(txt1);
+    EXPECT_EQ(shown.find("0013"), std::string::npos) << c.text;
+    EXPECT_EQ(shown.find("qxdaccount"), std::string::npos) << c.text;
+    EXPECT_EQ(shown.find(".lzh") == std::string::npos, c.hidden) << c.text;
+    EXPECT_EQ(shown.find(kHiddenText) != std::string::npos, c.hidden) << shown;
+  }
 }
 
 TEST_F(ErrorLinesTest, TheBoxShowsABoundedPartAndTheLogAll) {

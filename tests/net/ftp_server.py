@@ -4,6 +4,8 @@ It serves --root to one account, binds a free port and writes it to
 --port-file once it listens, and logs every command it receives (the
 password masked) to --log, one line each. --throttle limits the data
 connection to that many bytes per second in both directions.
+--size-reply names a file: while it exists, every SIZE is answered with
+its text as written. --silent-quit leaves QUIT unanswered.
 """
 import argparse
 import logging
@@ -23,6 +25,8 @@ def main():
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--size-reply", default="")
+    parser.add_argument("--silent-quit", action="store_true")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -33,6 +37,17 @@ def main():
             shown = "PASS ***" if cmd == "PASS" else line
             log.write(shown + "\n")
             super().pre_process_command(line, cmd, arg)
+
+        def ftp_SIZE(self, path):
+            if args.size_reply and os.path.exists(args.size_reply):
+                with open(args.size_reply, "rb") as f:
+                    self.push(f.read().decode("latin-1"))
+                return
+            return super().ftp_SIZE(path)
+
+        def ftp_QUIT(self, line):
+            if not args.silent_quit:
+                return super().ftp_QUIT(line)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "net/ftp_session.h"
 #include "tests/net/net_fixture.h"
@@ -117,6 +119,85 @@ TEST_F(SessionTest, CancelStopsAFetchAndRemovesItsTemporaryFile) {
   host.onPump = nullptr;
   std::string listing;
   EXPECT_EQ(session.List("/QxSaBun/", listing), FtpStatus::Ok) << session.ErrorText();
+}
+
+TEST_F(SessionTest, OnlyASizeAnswerOfDigitsIsASize) {
+  AddUpdate("0013.lzh", 5000);
+  const std::string replyFile = dir / "size-reply";
+  server = std::make_unique<FtpTestServer>(root, TheSecrets().FtpUser, TheSecrets().FtpPassword, 0,
+                                           std::vector<std::string>{"--size-reply", replyFile});
+  RecordingHost host;
+  FtpSession session(Endpoint(), host);
+  struct Case {
+    const char* reply;
+    std::int64_t bytes;  // -1: refused
+  } cases[] = {
+      {"213 5000\r\n", 5000}, {"213 0\r\n", 0},       {"213 -5\r\n", -1},  {"213 1e3\r\n", -1},
+      {"213  5\r\n", -1},     {"213 0x10\r\n", -1},   {"213 1 2\r\n", -1}, {"213 +5\r\n", -1},
+      {"213 \r\n", -1},       {"213-5\r\n213 5\r\n", -1}, {"550 no\r\n", -1},
+      {"213 99999999999999999999\r\n", -1},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(replyFile, std::ios::binary) << c.reply;
+    std::int64_t bytes = 7;
+    const FtpStatus status = session.Size("/QxSabun/", "0013.lzh", bytes);
+    EXPECT_EQ(status, c.bytes < 0 ? FtpStatus::Failed : FtpStatus::Ok) << c.reply;
+    EXPECT_EQ(bytes, c.bytes) << c.reply;
+  }
+  // A refused answer keeps the session: one login for all of them.
+  EXPECT_EQ(session.Logins(), 1);
+}
+
+TEST_F(SessionTest, ANameWithALineEndIsNeverSentAsACommand) {
+  StartServer();
+  RecordingHost host;
+  FtpSession session(Endpoint(), host);
+  std::int64_t bytes = 0;
+  EXPECT_EQ(session.Size("/QxSabun/", "0013.lzh\r\nDELE x", bytes), FtpStatus::Failed);
+  EXPECT_EQ(session.Size("/QxSabun/\n", "0013.lzh", bytes), FtpStatus::Failed);
+  session.Close();
+  EXPECT_EQ(server->Log().find("DELE"), std::string::npos);
+}
+
+TEST_F(SessionTest, CloseLogsOutAndIsBoundedWhenQuitIsNeverAnswered) {
+  StartServer();
+  {
+    RecordingHost host;
+    FtpSession session(Endpoint(), host);
+    ASSERT_EQ(session.Open(), FtpStatus::Ok);
+    std::int64_t bytes = 0;
+    ASSERT_EQ(session.Size("/QxSabun/", "missing.lzh", bytes), FtpStatus::Failed);
+    const std::string error = session.ErrorText();
+    session.Close();
+    EXPECT_EQ(Occurrences(server->Log(), "QUIT"), 1) << server->Log();
+    EXPECT_EQ(session.ErrorText(), error);  // the logout's outcome is not the last error
+  }
+  server = std::make_unique<FtpTestServer>(root, TheSecrets().FtpUser, TheSecrets().FtpPassword, 0,
+                                           std::vector<std::string>{"--silent-quit"});
+  struct Case {
+    const char* what;
+    long quitMs;
+    bool cancelDuringClose;
+  } cases[] = {{"the wait runs out", 600, false}, {"cancel ends it", 60000, true}};
+  for (const auto& c : cases) {
+    RecordingHost host;
+    // Far beyond the quit wait: libcurl's own logout would wait this long.
+    FtpSession session(Endpoint(), host, FtpTimeouts{10000, 30, 30, c.quitMs});
+    ASSERT_EQ(session.Open(), FtpStatus::Ok) << c.what;
+    bool closing = false;
+    int pumpsWhileClosing = 0;
+    host.onPump = [&](RecordingHost& h) {
+      if (!closing) return;
+      if (++pumpsWhileClosing == 5 && c.cancelDuringClose) h.Cancel = true;
+    };
+    closing = true;
+    const auto start = std::chrono::steady_clock::now();
+    session.Close();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10) << c.what;
+    EXPECT_GE(pumpsWhileClosing, 5) << c.what;  // the window was served during the close
+  }
+  EXPECT_EQ(Occurrences(server->Log(), "QUIT"), 2) << server->Log();
 }
 
 }  // namespace

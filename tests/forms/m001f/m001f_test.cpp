@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 
 #include "settings/config_files.h"
@@ -122,6 +123,30 @@ TEST_F(M001FTest, ClosingTheWindowWhileItWorksIsACancel) {
   EXPECT_TRUE(form.Cancel);
   EXPECT_FALSE(form.Loaded());
   EXPECT_TRUE(DownloadedNames().empty());
+}
+
+TEST_F(M001FTest, AServerThatNeverAnswersTheLogoutLeavesTheWindowServed) {
+  AddUpdate("0001.lzh", 3000);
+  server = std::make_unique<FtpTestServer>(root, TheSecrets().FtpUser, TheSecrets().FtpPassword, 0,
+                                           std::vector<std::string>{"--silent-quit"});
+  UseServer();
+  SessionTimeouts().quitMs = 1500;  // the server's response timeout of the fixture is 20 s
+  M001F form;
+  form.Lab2 = 1;
+  int ticksAfterQuit = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (server->Log().find("QUIT") != std::string::npos) ++ticksAfterQuit;
+  });
+  watch.start(20);
+  const auto start = std::chrono::steady_clock::now();
+  form.EmulateModal();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(form.Loaded());
+  EXPECT_FALSE(form.Cancel) << form.Txt1;
+  EXPECT_EQ(DownloadedNames(), (std::vector<std::string>{"0001.lzh"}));
+  EXPECT_LT(seconds, 10);
+  EXPECT_GT(ticksAfterQuit, 10);  // the window's timers ran while the logout waited
 }
 
 }  // namespace
