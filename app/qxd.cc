@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/process_lifetime.h"
 #include "app/program_run.h"
 #include "app/program_start.h"
 #include "app/start_up_checks.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);
+  // A logout or a service stop ends the run as its other ends do, the lock released.
+  qxd::EndOnSignals();
   // A whole run driven by a test or the demo answers its boxes and folder browser from a script;
   // the scripted dialogs live as long as the process.
   if (auto scripted = qxd::ScriptDialogsFromEnvironment()) qxd::DialogsPort().Use(scripted.release());

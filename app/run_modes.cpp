@@ -4,6 +4,7 @@
 
 #include "forms/command_text.h"
 #include "app/engine_calls.h"
+#include "app/program_hand_over.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
 #include "db/locks.h"
@@ -19,9 +20,11 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/shell.h"
+#include "platform/spawn.h"
 #include "platform/text.h"
 #include "settings/registry.h"
 #include "settings/user_settings.h"
+#include "sys/hand_over_lock.h"
 #include "sys/instance_lock.h"
 
 namespace qxd {
@@ -87,7 +90,7 @@ void RunEngine(const std::function<void()>& call) {
 
 void NormalStartMode() {
   TraceLog(",[Main]　通常起動");
-  if (ProcessLock("Maintenance")) {
+  if (TakeMaintenanceLock()) {
     TheStartUp().carriesMaintenance = true;
     if (!Vq()) MainteTimeLog(0);
     DeleteShosaiQuietly();
@@ -138,7 +141,7 @@ void ContinuationMode() {
 
 void AutomaticStartMode() {
   TraceLog(",[Main]　自動起動");
-  if (ProcessLock("Maintenance")) {
+  if (TakeMaintenanceLock()) {
     TheStartUp().carriesMaintenance = true;
     std::string folder = AfterFirstBlank(Run().CommandText);
     if (!PathExists(folder)) folder.clear();
@@ -184,9 +187,16 @@ void RelaunchMode() {
   const std::string program = PathIn(Run().AppDir, "QxS.exe");
   TraceLog(",[Main]　連続実行失敗(再度実行):qxs.exe実行(" + program + " " + arguments + ")");
   M000F& form = TheM000F();
-  // The detail-settings program may start the tool again at once; this copy must not stand in its way.
+  // The detail-settings program may start the tool again at once; this copy
+  // must not stand in its way, and carries the maintenance on.
+  const int carrier = HandOverBegin(Run().AppDir);
   InstanceLockRelease();
-  if (ShellOpen(program, arguments, show_state::kNormal) > 31) {
+  long started;
+  {
+    PassDescriptor pass(carrier);
+    started = ShellOpen(program, arguments, show_state::kNormal);
+  }
+  if (started > 31) {
     form.blnUnlock = true;
     TheStartUp().carriesMaintenance = false;
     form.Unload();

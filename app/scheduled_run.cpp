@@ -2,6 +2,7 @@
 
 #include "forms/command_text.h"
 #include "app/engine_calls.h"
+#include "app/program_hand_over.h"
 #include "app/run_modes.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
@@ -125,7 +126,7 @@ void ScheduleOtherCopyEnd() { RefuseWithCode("QXD起動中", schedule_result::kO
 
 void ScheduledRunMode() {
   Log(kModeTag + std::string("ﾀｽｸｽｹｼﾞｭｰﾗからの自動起動"));
-  if (ProcessLock("Maintenance")) {
+  if (TakeMaintenanceLock()) {
     TheStartUp().carriesMaintenance = true;
     const std::string folder = ReplaceAll(AfterFirstBlank(Run().CommandText), "\"", "");
     if (!PathExists(folder)) {

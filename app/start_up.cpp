@@ -4,6 +4,7 @@
 
 #include "forms/command_text.h"
 #include "app/engine_calls.h"
+#include "app/program_hand_over.h"
 #include "app/run_modes.h"
 #include "app/scheduled_run.h"
 #include "app/start_up_checks.h"
@@ -34,14 +35,25 @@
 #include "settings/secrets_file.h"
 #include "settings/user_settings.h"
 #include "sys/files.h"
+#include "sys/hand_over_lock.h"
 #include "sys/instance_lock.h"
 
 namespace qxd {
 namespace {
 
 void CheckSingleInstance() {
-  if (InstanceLockTake(Run().AppDir)) return;
-  if (Run().CommandNo == -3) return;
+  std::string failure;
+  const InstanceLockOutcome outcome = InstanceLockTry(Run().AppDir, failure);
+  if (outcome == InstanceLockOutcome::Taken) return;
+  // The run that a started program handed the maintenance to goes on beside
+  // a copy that started meanwhile (which cannot take the maintenance over).
+  if (Run().CommandNo == -3 || (Run().CommandNo == -1 && HandOverCarried())) return;
+  if (outcome == InstanceLockOutcome::Failed) {
+    // Not another copy: this copy cannot tell whether one runs, so it does not start.
+    RunLog(0, "[Main]起動の確認に使うファイルを開けませんでした：" + failure);
+    ShowStopBox("起動の確認に使うファイルを開けませんでした。\r" + failure);
+    EndStartUp(exit_code::kStopped);
+  }
   if (Run().CommandNo == -5) ScheduleOtherCopyEnd();
   ShowStopBox("既に起動されています。");
   EndStartUp(exit_code::kStopped);
@@ -106,6 +118,7 @@ void ZephStart() {
 }
 
 void RunMode() {
+  TheStartUp().beforeRunMode = false;
   switch (Run().CommandNo) {
     case 0: NormalStartMode(); break;
     case -1: ContinuationMode(); break;
@@ -141,6 +154,7 @@ void Main(const ProgramStart& start) {
   run.CommandText = Trim(start.commandLine);
   run.CommandNo = CommandNumber(run.CommandText);
   SetProcessCommandText(run.CommandText);
+  AdoptHandOverAtStart();
   RunDriver() = [](const std::string& folder) { TheEngineCalls().m000Main(folder); };
 
   ReadConfiguration();

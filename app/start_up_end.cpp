@@ -1,8 +1,8 @@
 #include "app/start_up_end.h"
 
+#include "app/program_hand_over.h"
 #include "app/scheduled_run.h"
 #include "app/start_up_state.h"
-#include "db/locks.h"
 #include "db/program_end.h"
 #include "log/messages.h"
 #include "platform/dialogs.h"
@@ -10,9 +10,12 @@
 namespace qxd {
 
 void ReleaseCarriedMaintenance() {
-  if (!TheStartUp().carriesMaintenance) return;
-  TheStartUp().carriesMaintenance = false;
-  ProcessUnlock("Maintenance", "");
+  StartUpState& s = TheStartUp();
+  const bool carried = s.carriesMaintenance || (s.beforeRunMode && EndLeavesContinuedMaintenance());
+  if (!carried) return;
+  s.carriesMaintenance = false;
+  s.beforeRunMode = false;
+  ReleaseMaintenanceOfThisRun();
 }
 
 void EndStartUp(int code) {

@@ -15,6 +15,9 @@ struct StartUpState {
   // This run took "Maintenance", or continues a maintenance that holds it, and
   // no program has carried it on yet: an end of start-up releases it.
   bool carriesMaintenance = false;
+  // Until the run mode begins: an end of a continuation or relaunch then
+  // releases the maintenance it was to go on with (see program_hand_over.h).
+  bool beforeRunMode = true;
   // "mainte.Taskschedule" before the scheduled start changed it (nothing when missing).
   std::optional<std::string> taskscheduleFound;
   // The scheduled start passed the permission check and its run has not begun:

@@ -18,6 +18,10 @@ class ProgramExit {
   virtual ~ProgramExit() = default;
   // Must not return.
   [[noreturn]] virtual void Exit(int code) = 0;
+  // The end after a signal asked for it: as if the signal had ended the
+  // process (its default action), so the parent and the service manager see
+  // the signal. Here: exit code 128 + signo.
+  [[noreturn]] virtual void ExitBySignal(int signo);
 };
 
 // The real ending: std::exit(code) after flushing the standard streams.
@@ -32,5 +36,7 @@ class ThrowingProgramExit : public ProgramExit {
 
 // Closes the trace log and the databases, then ends through the port.
 [[noreturn]] void EndProgram(int code = 0);
+// The same, then ends as the signal signo would have.
+[[noreturn]] void EndProgramOnSignal(int signo);
 
 }  // namespace qxd

@@ -6,6 +6,8 @@
 #include "log/mainte_time_log.h"
 #include "log/run_state.h"
 #include "platform/shell.h"
+#include "platform/spawn.h"
+#include "sys/hand_over_lock.h"
 #include "sys/instance_lock.h"
 
 namespace qxd {
@@ -29,10 +31,17 @@ void StartFailureMessage(short mode) {
   ShowErrorBox(KindName(mode) + "の起動に失敗しました。");
 }
 
-long StartProgram(const std::string& file, const std::string& parameters, int showState) {
+long StartProgram(const std::string& file, const std::string& parameters, int showState, bool handsOn) {
   const bool held = InstanceLockHeld();
+  // Taken while the instance lock is still held, so no start in between finds
+  // the maintenance without a carrier.
+  const int carrier = handsOn ? HandOverBegin(Run().AppDir) : -1;
   InstanceLockRelease();
-  const long result = ShellOpen(file, parameters, showState);
+  long result;
+  {
+    PassDescriptor pass(carrier);
+    result = ShellOpen(file, parameters, showState);
+  }
   if (result < 32 && held) InstanceLockTake(Run().AppDir);
   return result;
 }
@@ -46,6 +55,10 @@ void UnloadStartForm(bool handedOn) {
   if (!handedOn) ReleaseMaintenance();
 }
 
-void ReleaseMaintenance() { ProcessUnlock("Maintenance", ""); }
+void ReleaseMaintenance() {
+  ProcessUnlock("Maintenance", "");
+  // After the row: a start that finds the hand-over free finds the row free too.
+  HandOverForget();
+}
 
 }  // namespace qxd

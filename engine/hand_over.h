@@ -15,9 +15,10 @@ std::string KindName(short mode);
 void StartFailureMessage(short mode);
 
 // Starts a program that may start this tool again at once: the instance lock is
-// freed first and taken back when the start failed. The shell's answer (below
-// 32 is a failure).
-long StartProgram(const std::string& file, const std::string& parameters, int showState);
+// freed first and taken back when the start failed. handsOn: the program
+// carries the maintenance on and inherits the hand-over lock. The shell's
+// answer (below 32 is a failure).
+long StartProgram(const std::string& file, const std::string& parameters, int showState, bool handsOn = false);
 
 // Unloads the start form when it is loaded. handedOn: the "Maintenance" lock
 // goes on with a started program; otherwise it is released (also when no form

@@ -42,14 +42,14 @@ void StartAutomaticDetailSettings(short mode, const std::string& ren, const std:
   WriteMainteSilently(1, autoMode);
   const std::string qxs = Run().AppDir + "/QxS.exe";
   TraceLog(",[M000Next]　QXS起動：" + qxs + "ﾊﾟﾗﾒｰﾀ:" + autoMode);
-  AfterStart(StartProgram(qxs, autoMode, show_state::kMinimized), mode, true);
+  AfterStart(StartProgram(qxs, autoMode, show_state::kMinimized, true), mode, true);
 }
 
 void StartOtherProcessing(short mode, const std::string& path) {
   const std::string parameters = std::to_string(mode) + " " + path;
   const std::string qxs = Run().AppDir + "/QxS.exe";
   TraceLog(",[M000Next]　QXS起動：" + qxs + "ﾊﾟﾗﾒｰﾀ:" + parameters);
-  AfterStart(StartProgram(qxs, parameters, show_state::kNormal), mode, true);
+  AfterStart(StartProgram(qxs, parameters, show_state::kNormal, true), mode, true);
 }
 
 // The system updater lies in the data folder's update sub-folder.
@@ -58,7 +58,7 @@ void StartSystemUpdater(short mode, const std::string& ren, const std::string& p
   const std::string updater = SlashPath(path) + "qxu.exe";
   TraceLog(",[M000Next]　QXU起動：" + updater + "ﾊﾟﾗﾒｰﾀ:" + ren + appDir);
   const std::string parameters = ren.empty() ? appDir : ren + " " + appDir;
-  AfterStart(StartProgram(updater, parameters, show_state::kNormal), mode, true);
+  AfterStart(StartProgram(updater, parameters, show_state::kNormal, true), mode, true);
 }
 
 // The add-in updater does not take the lock over: the start form's unload releases it.

@@ -362,7 +362,7 @@ void M002F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
 bool M002F::DetailSettingsUnderWay() {
   if (!TimerEnabled(*Timer1) && !TimerEnabled(*Timer2) && !pausingBeforeNext_) return false;
   // With its window open a press names it (messages 10 and 11) as always.
-  return !FindWindowByTitle(kDetailSettingsTitle);
+  return !StartedDetailWindow();
 }
 
 void M002F::DetailButton(int index) {
@@ -371,7 +371,7 @@ void M002F::DetailButton(int index) {
   TraceLog(",[M002F]詳細設定ボタン　レジストリクリア：Modw = 0");
   SaveQuietly("mainte", "Modw", "0");
 
-  if (const WindowHandle open = FindWindowByTitle(kDetailSettingsTitle)) {
+  if (const WindowHandle open = StartedDetailWindow()) {
     if (mintsho == index)
       MessageStep(11, KindNameOfButton(index) + "の詳細設定は既に開いています。", open);
     else
@@ -393,6 +393,7 @@ void M002F::DetailButton(int index) {
   ClearCompletionReport();
   const long result = ShellOpen(QxsPath(), parameter + " " + folder, show_state::kNormal);
   if (result > 31) {
+    NoteStarted();
     mintsho = static_cast<short>(index);
     SetTimerEnabled(*Timer1, true);
   } else {
@@ -415,7 +416,7 @@ void M002F::OkAction() {
   const bool vq = IsVqMaintenanceEdition(Run().EditionNo);
   if (vq) SaveQuietly("VQMainte", "Tiku", "0");
 
-  if (const WindowHandle open = FindWindowByTitle(kDetailSettingsTitle)) {
+  if (const WindowHandle open = StartedDetailWindow()) {
     MessageStep(10, KindNameOfMintsho() + "の詳細設定が開いています。閉じてから再度実行してください。", open);
     return;
   }
@@ -464,6 +465,7 @@ void M002F::StartDetailFromOk(int digit, int folderIndex) {
       return;
     }
   }
+  NoteStarted();
   mintsho = static_cast<short>(-(digit + 1));
   SetTimerEnabled(*Timer1, true);
   Timer1_Timer();

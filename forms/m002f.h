@@ -5,10 +5,13 @@
 // (each end of the detail-settings program replays it) and then hands the
 // selection word back in Cancel.
 //
-// Two timers watch the detail-settings program by its window title: Timer1
-// waits for the window to appear (and, in the editions the companion product
-// launches, kills and restarts a program whose window does not come), Timer2
-// waits for it to go and collects the completion report "Mainte.End". Their
+// Two timers watch the detail-settings program by its window title, counting
+// only the windows of the program this form started (and of the programs that
+// one started): Timer1 waits for the window to appear (and, in the editions
+// the companion product launches, kills and restarts a program whose window
+// does not come), Timer2 waits for it to go and collects the completion report
+// "Mainte.End". A program that ended before its window was seen is taken as
+// ended there and then. Their
 // tick procedures are public so that the supervision can be driven tick by
 // tick.
 #pragma once
@@ -119,6 +122,21 @@ class M002F : public Form {
   std::string KindNameOfMintsho();
   // The supervision's give-up when the window never came.
   void SupervisionFailed();
+  // The window of the detail-settings program this form started, or 0.
+  WindowHandle StartedDetailWindow();
+  // Whether the program this form started last has ended.
+  bool StartedProgramEnded();
+  // Records the program a successful start made.
+  void NoteStarted();
+  // The end watch's work once the program's window has gone (or the program
+  // ended before it was seen): the completion report, the replayed OK.
+  void DetailSettingsEnded();
+  // A program started by the OK action that ended without its report: in a
+  // run that no one steers (automatic and scheduled starts) it is started
+  // again a bounded number of times, then the maintenance is given up.
+  void EndedWithoutReport();
+  bool AutomaticRun() const;
+  void GiveUpDetailSettings();
   // True while a detail-settings program started here has not shown its
   // window yet, or has closed it and the end watch has not yet taken its end
   // (including the pause before the next kind), and no such window is open: a
@@ -136,6 +154,10 @@ class M002F : public Form {
   // Set from the end of a detail-settings program started by OK until the
   // replayed OK runs.
   bool pausingBeforeNext_ = false;
+  // The process of the detail-settings program started last (0 before any).
+  long startedPid_ = 0;
+  // Programs started by OK that ended without their report since the last report.
+  int endsWithoutReport_ = 0;
 };
 
 }  // namespace qxd

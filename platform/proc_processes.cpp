@@ -57,14 +57,15 @@ bool NamedBy(const std::string& base, const std::string& comm) {
   return comm.size() >= kCommLength ? base.compare(0, comm.size(), comm) == 0 : base == comm;
 }
 
-// "pid (comm) S ...": the comm (which may hold ")") and the state letter.
-bool ParseStat(const std::string& stat, std::string& comm, char& state) {
+// "pid (comm) S ppid ...": the comm (which may hold ")"), the state letter and the parent.
+bool ParseStat(const std::string& stat, std::string& comm, char& state, long* ppid = nullptr) {
   const std::size_t open = stat.find('(');
   const std::size_t close = stat.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
     return false;
   comm = stat.substr(open + 1, close - open - 1);
   state = stat[close + 2];
+  if (ppid) *ppid = close + 4 < stat.size() ? std::strtol(stat.c_str() + close + 4, nullptr, 10) : 0;
   return true;
 }
 
@@ -141,7 +142,8 @@ class ProcProcessesImpl : public Processes {
     std::string stat;
     ProcFacts facts;
     char state = 0;
-    if (!ReadWhole(folder + "/stat", stat) || !ParseStat(stat, facts.comm, state) || !Alive(state)) return false;
+    if (!ReadWhole(folder + "/stat", stat) || !ParseStat(stat, facts.comm, state, &info.ppid) || !Alive(state))
+      return false;
     facts.exe = ReadLink(folder + "/exe");
     std::string cmdline;
     if (ReadWhole(folder + "/cmdline", cmdline)) {

@@ -19,6 +19,7 @@ struct ProcessInfo {
   long pid = 0;
   std::string name;  // image name, lower case ("qxs.exe")
   std::string path;  // full path of the executable (or script); "" when unknown
+  long ppid = 0;     // the parent's id (0 when unknown)
 };
 
 class Processes {

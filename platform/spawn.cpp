@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace qxd {
 namespace {
+
+std::atomic<int> gPassed{-1};
 
 // What the helper processes report through the pipe.
 struct Report {
@@ -37,7 +40,7 @@ void CloseInherited(long maxFd) {
 }
 
 // The started program itself. Only async-signal-safe calls from here on.
-[[noreturn]] void BecomeProgram(const char* path, char* const* argv, int reportFd, long maxFd) {
+[[noreturn]] void BecomeProgram(const char* path, char* const* argv, int reportFd, long maxFd, int passed) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig)
@@ -54,6 +57,7 @@ void CloseInherited(long maxFd) {
     if (null > 2) close(null);
   }
   CloseInherited(maxFd);
+  if (passed > 2) fcntl(passed, F_SETFD, 0);
   execv(path, argv);
   Send(reportFd, 'E', errno);
   _exit(127);
@@ -72,6 +76,7 @@ long SpawnDetached(const std::string& path, const std::vector<std::string>& args
                          ? static_cast<long>(lim.rlim_cur)
                          : 65536;
 
+  const int passed = gPassed.load();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -errno;
 
@@ -95,7 +100,7 @@ long SpawnDetached(const std::string& path, const std::vector<std::string>& args
       Send(fds[1], 'F', errno);
       _exit(1);
     }
-    if (program == 0) BecomeProgram(path.c_str(), argv.data(), fds[1], maxFd);
+    if (program == 0) BecomeProgram(path.c_str(), argv.data(), fds[1], maxFd, passed);
     Send(fds[1], 'P', program);
     _exit(0);
   }
@@ -120,5 +125,8 @@ long SpawnDetached(const std::string& path, const std::vector<std::string>& args
   if (pid <= 0) return -ECHILD;
   return pid;
 }
+
+PassDescriptor::PassDescriptor(int fd) : before_(gPassed.exchange(fd)) {}
+PassDescriptor::~PassDescriptor() { gPassed.store(before_); }
 
 }  // namespace qxd

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/port.h"
 
@@ -21,6 +22,11 @@ class Windows {
   // The top-level window whose title equals title byte for byte (the topmost
   // when several do), or 0.
   virtual WindowHandle FindByTitle(const std::string& title) = 0;
+  // Every top-level window of that title, the topmost first.
+  virtual std::vector<WindowHandle> FindAllByTitle(const std::string& title) = 0;
+  // The process that shows the window, as the window says (_NET_WM_PID of a
+  // client of this machine); 0 when it does not say or the window is gone.
+  virtual long ProcessOf(WindowHandle window) = 0;
   // Shows the window in its normal state: maps it again when it was hidden
   // or minimised, asks the window manager to take back a maximised size,
   // raises it and asks the window manager to activate it.

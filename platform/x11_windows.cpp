@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -39,16 +40,45 @@ class X11WindowsImpl : public Windows {
   ~X11WindowsImpl() override { Disconnect(); }
 
   WindowHandle FindByTitle(const std::string& title) override {
+    const std::vector<WindowHandle> all = FindAllByTitle(title);
+    return all.empty() ? 0 : all.front();
+  }
+
+  std::vector<WindowHandle> FindAllByTitle(const std::string& title) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!Connect()) return 0;
+    std::vector<WindowHandle> out;
+    if (!Connect()) return out;
     // Without a window manager the windows are children of the root; a
     // reparenting window manager puts each in a frame, one level down.
     const std::vector<xcb_window_t> tops = ChildrenTopFirst(root_);
-    if (const xcb_window_t w = FirstTitled(tops, title)) return w;
+    for (xcb_window_t w : Titled(tops, title)) out.push_back(w);
     std::vector<xcb_window_t> inner;
     for (xcb_window_t top : tops)
       for (xcb_window_t child : ChildrenTopFirst(top)) inner.push_back(child);
-    return FirstTitled(inner, title);
+    for (xcb_window_t w : Titled(inner, title)) out.push_back(w);
+    return out;
+  }
+
+  long ProcessOf(WindowHandle window) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (window <= 0 || window > 0xFFFFFFFFL || !Connect() || netWmPid_ == XCB_ATOM_NONE) return 0;
+    const auto w = static_cast<xcb_window_t>(window);
+    const xcb_get_property_cookie_t pidCookie =
+        xcb_get_property(conn_, 0, w, netWmPid_, XCB_ATOM_CARDINAL, 0, 1);
+    const xcb_get_property_cookie_t hostCookie =
+        xcb_get_property(conn_, 0, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(conn_, pidCookie, nullptr));
+    Reply<xcb_get_property_reply_t> host(xcb_get_property_reply(conn_, hostCookie, nullptr));
+    if (!pid || pid->type != XCB_ATOM_CARDINAL || pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4)
+      return 0;
+    // A process id means something only for a client of this machine.
+    if (host && host->type != XCB_ATOM_NONE && host->format == 8) {
+      const std::string machine(static_cast<const char*>(xcb_get_property_value(host.get())),
+                                static_cast<std::size_t>(xcb_get_property_value_length(host.get())));
+      char own[256] = {};
+      if (gethostname(own, sizeof own - 1) == 0 && machine != own) return 0;
+    }
+    return static_cast<long>(*static_cast<const uint32_t*>(xcb_get_property_value(pid.get())));
   }
 
   bool ShowNormal(WindowHandle window) override {
@@ -97,7 +127,8 @@ class X11WindowsImpl : public Windows {
       return false;
     }
     root_ = it.data->root;
-    const char* names[] = {"_NET_WM_NAME",
+    const char* names[] = {"_NET_WM_PID",
+                           "_NET_WM_NAME",
                            "UTF8_STRING",
                            "COMPOUND_TEXT",
                            "_NET_ACTIVE_WINDOW",
@@ -113,13 +144,14 @@ class X11WindowsImpl : public Windows {
       Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn_, cookies[i], nullptr));
       atoms[i] = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
-    netWmName_ = atoms[0];
-    utf8_ = atoms[1];
-    compoundText_ = atoms[2];
-    activeAtom_ = atoms[3];
-    stateAtom_ = atoms[4];
-    maxVertAtom_ = atoms[5];
-    maxHorzAtom_ = atoms[6];
+    netWmPid_ = atoms[0];
+    netWmName_ = atoms[1];
+    utf8_ = atoms[2];
+    compoundText_ = atoms[3];
+    activeAtom_ = atoms[4];
+    stateAtom_ = atoms[5];
+    maxVertAtom_ = atoms[6];
+    maxHorzAtom_ = atoms[7];
     return true;
   }
 
@@ -180,17 +212,17 @@ class X11WindowsImpl : public Windows {
     return "";
   }
 
-  // The first of the windows whose title is title, 0 when none is.
-  xcb_window_t FirstTitled(const std::vector<xcb_window_t>& windows, const std::string& title) {
+  // The windows whose title is title, in the order given.
+  std::vector<xcb_window_t> Titled(const std::vector<xcb_window_t>& windows, const std::string& title) {
     // All requests first, then the replies: one round trip for the lot.
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
     cookies.reserve(windows.size());
     for (xcb_window_t w : windows) cookies.emplace_back(AskName(w, netWmName_), AskName(w, XCB_ATOM_WM_NAME));
-    xcb_window_t found = 0;
+    std::vector<xcb_window_t> found;
     for (std::size_t i = 0; i < windows.size(); ++i) {
       bool has = false;
       const std::string name = TitleOf(cookies[i].first, cookies[i].second, has);
-      if (!found && has && name == title) found = windows[i];
+      if (has && name == title) found.push_back(windows[i]);
     }
     return found;
   }
@@ -199,7 +231,7 @@ class X11WindowsImpl : public Windows {
   xcb_connection_t* conn_ = nullptr;
   std::string display_;
   xcb_window_t root_ = 0;
-  xcb_atom_t netWmName_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE, compoundText_ = XCB_ATOM_NONE,
+  xcb_atom_t netWmPid_ = XCB_ATOM_NONE, netWmName_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE, compoundText_ = XCB_ATOM_NONE,
              activeAtom_ = XCB_ATOM_NONE, stateAtom_ = XCB_ATOM_NONE, maxVertAtom_ = XCB_ATOM_NONE,
              maxHorzAtom_ = XCB_ATOM_NONE;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "log/text_file.h"
@@ -25,10 +26,11 @@ int gFd = -1;
 
 }  // namespace
 
-bool InstanceLockTake(const std::string& appDir) {
-  std::lock_guard<std::mutex> guard(gMutex);
-  if (gFd >= 0) return true;
-  const std::string path = PathIn(ResolvePath(SlashPath(appDir)), kLockName);
+std::string InstallationLockPath(const std::string& appDir, const std::string& name) {
+  return PathIn(ResolvePath(SlashPath(appDir)), name);
+}
+
+int OpenInstallationLockFile(const std::string& path) {
   // The members of the installation's group share the file, and the one who
   // made it may be another: reading it is enough for the lock. O_CLOEXEC: a
   // program the tool starts must not inherit the lock and keep it after we
@@ -40,21 +42,49 @@ bool InstanceLockTake(const std::string& appDir) {
   if (fd >= 0) {
     // The umask must not take the group's right to read away from the file it made.
     ::fchmod(fd, kFileMode);
-  } else if (errno == EEXIST) {
-    do fd = ::open(path.c_str(), kFlags);
-    while (fd < 0 && errno == EINTR);
+    return fd;
   }
-  if (fd < 0) return false;
+  if (errno != EEXIST) return -1;
+  do fd = ::open(path.c_str(), kFlags);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A FIFO or a device of the name carries no lock of ours.
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+InstanceLockOutcome InstanceLockTry(const std::string& appDir, std::string& failure) {
+  std::lock_guard<std::mutex> guard(gMutex);
+  if (gFd >= 0) return InstanceLockOutcome::Taken;
+  const std::string path = InstallationLockPath(appDir, kLockName);
+  const int fd = OpenInstallationLockFile(path);
+  if (fd < 0) {
+    failure = path + ": " + std::strerror(errno);
+    return InstanceLockOutcome::Failed;
+  }
   // flock belongs to this open file: the kernel drops it when the process dies, even by kill -9.
   int rc;
   do rc = ::flock(fd, LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);
   if (rc != 0) {
+    const int e = errno;
     ::close(fd);
-    return false;
+    if (e == EWOULDBLOCK) return InstanceLockOutcome::HeldByOther;
+    failure = path + ": " + std::strerror(e);
+    return InstanceLockOutcome::Failed;
   }
   gFd = fd;
-  return true;
+  return InstanceLockOutcome::Taken;
+}
+
+bool InstanceLockTake(const std::string& appDir) {
+  std::string failure;
+  return InstanceLockTry(appDir, failure) == InstanceLockOutcome::Taken;
 }
 
 void InstanceLockRelease() {

@@ -37,6 +37,30 @@ bool ProcessKill(const std::string& imageName) {
   return false;
 }
 
+bool ProcessInTree(long pid, long root) {
+  if (pid <= 0 || root <= 0) return false;
+  if (pid == root) return true;
+  std::vector<ProcessInfo> list;
+  if (!TheProcesses().List(list)) return false;
+  long at = pid;
+  // The chain ends at a process without a listed parent; a loop cannot be longer than the table.
+  for (std::size_t step = 0; step <= list.size(); ++step) {
+    long parent = 0;
+    for (const ProcessInfo& p : list)
+      if (p.pid == at) parent = p.ppid;
+    if (parent <= 0) return false;
+    if (parent == root) return true;
+    at = parent;
+  }
+  return false;
+}
+
+bool ProcessTerminateIfRunning(long pid) {
+  if (pid <= 0 || !TheProcesses().Running(pid)) return false;
+  TheProcesses().Terminate(pid);
+  return true;
+}
+
 bool ProcessRunning(const std::string& fullPath) {
   std::string resolved;
   switch (ResolvePath(fullPath, resolved)) {

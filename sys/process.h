@@ -17,6 +17,13 @@ void ProcessWait(long pid, long timeoutMs);
 // to end; false when none was found or the process table could not be read.
 bool ProcessKill(const std::string& imageName);
 
+// Whether pid is root, or a process that root started (a child of a child
+// ...), as the process table tells it now. False when the table cannot be read.
+bool ProcessInTree(long pid, long root);
+
+// Whether pid is running; killed (and waited for briefly) when it is. True when it was running.
+bool ProcessTerminateIfRunning(long pid);
+
 // Whether the program at fullPath (looked up without regard to case) is
 // running. A process table that cannot be read, or a path that cannot be
 // looked up, counts as running; false only when the program surely does not

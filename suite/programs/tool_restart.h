@@ -11,7 +11,8 @@ namespace qxd::suite {
 std::string ToolPath(const std::string& appDir);
 
 // Starts the tool detached with commandText as its one argument (the whole
-// parameter text, as the shell passes it). Its process id, or 0 with error
+// parameter text, as the shell passes it), handing it the hand-over lock this
+// program inherited from the tool. Its process id, or 0 with error
 // saying why it could not be started.
 long RestartTool(const std::string& appDir, const std::string& commandText, std::string& error);
 

@@ -44,6 +44,7 @@ Behaviour BehaviourFromEnvironment() {
   b.noWindow = Flag("QXS_NO_WINDOW");
   b.delayMs = Milliseconds("QXS_DELAY_MS").value_or(0);
   b.autoCloseMs = Milliseconds("QXS_AUTOCLOSE_MS");
+  b.dieMs = Milliseconds("QXS_DIE_MS");
   if (const char* end = Env("QXS_END_VALUE")) b.endValue = end;
   return b;
 }

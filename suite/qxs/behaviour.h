@@ -6,6 +6,8 @@
 //                        (both flags: 1, or 0 or empty for off)
 //   QXS_DELAY_MS=<n>     wait n ms before the window appears
 //   QXS_AUTOCLOSE_MS=<n> close normally n ms after the window appeared
+//   QXS_DIE_MS=<n>       die n ms after the window appeared, as a killed
+//                        program does (SIGKILL, nothing written)
 //   QXS_END_VALUE=<text> write text as "Mainte.End" instead of the kind digit
 //                        (set but empty: write an empty value)
 #pragma once
@@ -21,6 +23,7 @@ struct Behaviour {
   bool noWindow = false;
   long delayMs = 0;
   std::optional<long> autoCloseMs;
+  std::optional<long> dieMs;
   std::optional<std::string> endValue;
 };
 

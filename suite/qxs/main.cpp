@@ -10,11 +10,12 @@
 // mode (automatic.h).
 //
 // Tests steer it through the environment (behaviour.h): QXS_LOG, QXS_FAIL,
-// QXS_NO_WINDOW, QXS_DELAY_MS, QXS_AUTOCLOSE_MS, QXS_END_VALUE.
+// QXS_NO_WINDOW, QXS_DELAY_MS, QXS_AUTOCLOSE_MS, QXS_DIE_MS, QXS_END_VALUE.
 //
 // Exit status: 0 done (also after Cancel), 1 QXS_FAIL, 2 a command text it
 // does not understand, 3 the settings could not be written, 4 (automatic
 // mode) the tool could not be started again.
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -48,7 +49,7 @@ usage: QXS.EXE [s|c|r]KIND FOLDER
          6 region data update
 
 Environment: QXS_LOG, QXS_FAIL, QXS_NO_WINDOW, QXS_DELAY_MS, QXS_AUTOCLOSE_MS,
-QXS_END_VALUE, QXS_AUTO_FAIL (automatic mode: start "qxd -3 TEXT" instead);
+QXS_DIE_MS, QXS_END_VALUE, QXS_AUTO_FAIL (automatic mode: start "qxd -3 TEXT" instead);
 see docs/stand-ins.md.
 
 Exit status: 0 done, 1 QXS_FAIL, 2 command text not understood, 3 settings not
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     window.show();
     if (behaviour.autoCloseMs)
       QTimer::singleShot(static_cast<int>(*behaviour.autoCloseMs), &window, [&] { window.accept(); });
+    if (behaviour.dieMs) QTimer::singleShot(static_cast<int>(*behaviour.dieMs), [] { raise(SIGKILL); });
   });
   const int result = app.exec();
   return status ? status : result;

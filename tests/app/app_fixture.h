@@ -40,6 +40,7 @@
 #include "settings/secrets_file.h"
 #include "settings/user_settings.h"
 #include "suite/qxdb/builders.h"
+#include "sys/hand_over_lock.h"
 #include "sys/instance_lock.h"
 #include "tests/jet/jet_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -192,6 +193,7 @@ class AppTest : public ::testing::Test {
   static void Reset() {
     TraceLogClose();
     InstanceLockRelease();
+    HandOverForget();
     ResetDbSession();
     jet::DBEngine().SetSystemDB("");
     TheSecrets() = Secrets();

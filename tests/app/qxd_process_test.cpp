@@ -189,5 +189,26 @@ TEST_F(QxdProcessTest, ASecondCopyIsRefusedUntilTheFirstDies) {
   EXPECT_EQ(LockHolder(appDir, "Maintenance"), "");
 }
 
+// A logout (SIGHUP), a service stop (SIGTERM) or Ctrl-C (SIGINT) while the
+// start form holds the maintenance: the lock is released and the process ends
+// as the signal ends it, with a run-log line.
+TEST_F(QxdProcessTest, TheSignalsOfALogoutOrAStopReleaseTheMaintenance) {
+  for (const int signo : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signo);
+    const pid_t qxd = Start({});
+    ASSERT_TRUE(WaitForInstanceLock(qxd));
+    std::string holder;
+    for (int i = 0; i < 3000 && holder != "Maintenance"; ++i) {
+      holder = LockHolder(appDir, "Maintenance");
+      if (holder != "Maintenance") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(holder, "Maintenance");
+    kill(qxd, signo);
+    EXPECT_EQ(Finish(qxd), 128 + signo);
+    EXPECT_EQ(LockHolder(appDir, "Maintenance"), "");
+    EXPECT_NE(RunLog().find("[QXD終了]シグナル" + std::to_string(signo) + "により終了"), std::string::npos) << RunLog();
+  }
+}
+
 }  // namespace
 }  // namespace qxd::test

@@ -17,9 +17,7 @@ class M002FTest : public FormsTest {
   void SetUp() override {
     FormsTest::SetUp();
     gintRetry = 0;
-    shell.onOpen = [this](const RecordedOpen&) {
-      if (windowOnStart) windows.Add(kDetailSettingsTitle);
-    };
+    shell.onOpen = [this](const RecordedOpen& o) { Started(o, windowOnStart); };
   }
   void TearDown() override {
     form.reset();
@@ -55,6 +53,18 @@ class M002FTest : public FormsTest {
     std::vector<std::string> out;
     for (const RecordedOpen& o : shell.opens) out.push_back(o.parameters);
     return out;
+  }
+
+  // A started detail-settings program runs (as "qxs.exe" under the started
+  // process id), with its window when withWindow.
+  void Started(const RecordedOpen& o, bool withWindow) {
+    if (o.pid <= 0) return;
+    processes.Add("qxs.exe", QxsPath(), o.pid);
+    if (withWindow) AddDetailWindow();
+  }
+  // The window of the program started last.
+  WindowHandle AddDetailWindow(bool shown = true) {
+    return windows.Add(kDetailSettingsTitle, shown, shell.LastStartedPid());
   }
 
   // The detail-settings program closes its window, leaving completion digit

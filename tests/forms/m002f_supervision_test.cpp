@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "db/program_end.h"
+#include "forms/process_command_text.h"
 #include "platform/error.h"
 #include "suite/avigen/clips.h"
 #include "tests/forms/m002f_fixture.h"
@@ -34,7 +36,7 @@ TEST_F(SupervisionTest, AWindowAfterTwentySecondsIsWatchedUntilItCloses) {
   TicksUntil(40);  // 19.5 seconds after the start
   EXPECT_EQ(f.mintCnt, 40);
   EXPECT_EQ(Setting("Mainte", "Mainte.Run"), "<none>");
-  const WindowHandle w = windows.Add(kDetailSettingsTitle);
+  const WindowHandle w = AddDetailWindow();
   TicksUntil(41);
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer1));
   EXPECT_TRUE(M002F::TimerEnabled(*f.Timer2));
@@ -101,10 +103,31 @@ TEST_F(SupervisionTest, NoWindowInAnOrdinaryEditionGivesOneFailure) {
   EXPECT_TRUE(f.Enabled());
 }
 
+// A scheduled run has no one to press OK again after the failure: the run
+// ends with its result, the program that showed nothing ended.
+TEST_F(SupervisionTest, NoWindowInAScheduledRunEndsIt) {
+  SetProcessCommandText("-5 /data");
+  qxd::Run().ScheduledRun = true;
+  ThrowingProgramExit throwing;
+  PortOverride<ProgramExit> exits(ProgramExitPort(), throwing);
+  Make(1);
+  Ok();
+  std::optional<int> ended;
+  try {
+    TicksUntil(62);
+  } catch (const ProgramEnded& e) {
+    ended = e.code;
+  }
+  qxd::Run().ScheduledRun = false;
+  EXPECT_EQ(ended, std::optional<int>(1));
+  EXPECT_EQ(processes.terminated, std::vector<long>{shell.LastStartedPid()});
+  EXPECT_EQ(Setting("mainte", "mainte.schedule").substr(0, 2), "5;");
+}
+
 TEST_F(SupervisionTest, CompanionEditionsRestartTenTimesThenPause) {
   WriteFile(appDir + "/Wait.avi", avi::WriteAvi(avi::WaitClip()));
   qxd::Run().EditionNo = 18;
-  shell.onOpen = [this](const RecordedOpen&) { processes.Add("qxs.exe"); };
+  shell.onOpen = [this](const RecordedOpen& o) { Started(o, false); };
   M002F& f = Make(1);
   f.ShowPreparingView();
   f.SetEnabled(false);
@@ -141,9 +164,7 @@ TEST_F(SupervisionTest, CompanionEditionsRestartTenTimesThenPause) {
 
 TEST_F(SupervisionTest, AWindowAfterAForcedRestartIsAccepted) {
   qxd::Run().EditionNo = 15;
-  shell.onOpen = [this](const RecordedOpen&) {
-    if (shell.opens.size() == 2) windows.Add(kDetailSettingsTitle);
-  };
+  shell.onOpen = [this](const RecordedOpen& o) { Started(o, shell.opens.size() == 2); };
   M002F& f = Make(32);
   Ok();
   TicksUntil(62);
@@ -152,7 +173,9 @@ TEST_F(SupervisionTest, AWindowAfterAForcedRestartIsAccepted) {
   EXPECT_TRUE(M002F::TimerEnabled(*f.Timer2));
   EXPECT_FALSE(M002F::TimerEnabled(*f.Timer1));
   EXPECT_TRUE(dialogs.boxes.empty());
-  EXPECT_EQ(RunLogLines()[2], "[M0002F]Timer1処理 S2強制終了:False");  // nothing to end
+  // The program that showed nothing was ended (and only that one).
+  EXPECT_EQ(RunLogLines()[2], "[M0002F]Timer1処理 S2強制終了:True");
+  EXPECT_EQ(processes.terminated, std::vector<long>{shell.opens[0].pid});
 }
 
 TEST_F(SupervisionTest, ThreeKindsInOneOkPress) {
@@ -205,7 +228,7 @@ TEST_F(SupervisionTest, OkDoesNothingWhileADetailSettingsIsUnderWay) {
   EXPECT_EQ(Starts(), std::vector<std::string>{"c1 /data/0/"});
   EXPECT_TRUE(dialogs.boxes.empty());
 
-  windows.Add(kDetailSettingsTitle);
+  AddDetailWindow();
   f.Timer1_Timer();
   ASSERT_TRUE(M002F::TimerEnabled(*f.Timer2));
   // With the window open, OK names it as before.
@@ -281,7 +304,7 @@ TEST_F(SupervisionTest, AReportLeftFromBeforeDoesNotCount) {
 TEST_F(SupervisionTest, DetailButtonCompletionIsRecordedWithoutReplay) {
   M002F& f = Make(4);
   f.VSEBtn_MouseUp(12, 1, 0, 1, 1);
-  windows.Add(kDetailSettingsTitle);
+  AddDetailWindow();
   f.Timer1_Timer();
   CloseDetailWindow("0");
   f.Timer2_Timer();
@@ -334,6 +357,84 @@ TEST_F(SupervisionTest, RunTimeErrorsInsideTheTicks) {
   g.SetPrpDir(0, "/x/");
   Ok();
   EXPECT_EQ(dialogs.Texts().back(), "53: " + description + "[0:M002F_Mup]");
+}
+
+// A quick confirmation: the window came and went between two ticks of the
+// start watch, and the program ended with its report. That is a completion.
+TEST_F(SupervisionTest, AProgramEndedWithItsReportBeforeItsWindowWasSeenCompleted) {
+  M002F& f = Make(1);
+  Ok();
+  TicksUntil(2);
+  SaveSetting("QX", "Mainte", "Mainte.End", "1");
+  processes.Remove(shell.LastStartedPid());
+  TicksUntil(3);
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.Texts().front();
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_EQ(f.Cancel, 1);
+  EXPECT_EQ(f.mintShoDone, 1);
+  EXPECT_TRUE(std::find(RunLogLines().begin(), RunLogLines().end(), "[M0002F]Timer1処理 S状態:ｳｨﾝﾄﾞｳ確認前に終了") !=
+              RunLogLines().end());
+}
+
+// A program that ends without its report (killed, or it could not write it):
+// a run no one steers starts it again twice, then gives the maintenance up;
+// where the user pressed OK the form waits for the user.
+TEST_F(SupervisionTest, AProgramEndingWithoutItsReportIsAFailedKind) {
+  struct Case {
+    const char* command;
+    bool scheduled;
+    int starts;       // of the kind in all
+    bool givesUp;
+  };
+  const Case cases[] = {
+      {"-5 /data", true, 3, true},
+      {"-2 /data", false, 3, true},
+      {"", false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    SetProcessCommandText(c.command);
+    qxd::Run().ScheduledRun = c.scheduled;
+    SaveSetting("QX", "mainte", "mainte.Taskschedule", c.scheduled ? "1" : "0");
+    dialogs.boxes.clear();
+    shell.opens.clear();
+    windowOnStart = true;
+    M002F& f = Make(1);
+    ThrowingProgramExit throwing;
+    PortOverride<ProgramExit> exits(ProgramExitPort(), throwing);
+    std::optional<int> ended;
+    try {
+      Ok();
+      for (int round = 0; round < 5 && f.Loaded(); ++round) {
+        // The window is seen, then the program dies without writing its report.
+        f.Timer1_Timer();
+        CloseDetailWindow("");
+        processes.Remove(shell.LastStartedPid());
+        f.Timer2_Timer();
+      }
+    } catch (const ProgramEnded& e) {
+      ended = e.code;
+    }
+    EXPECT_EQ(Starts(), std::vector<std::string>(static_cast<std::size_t>(c.starts), "c1 /data/0/"));
+    if (c.scheduled) {
+      EXPECT_EQ(ended, std::optional<int>(1));
+      EXPECT_EQ(Setting("mainte", "mainte.schedule").substr(0, 2), "5;");
+      EXPECT_EQ(Setting("mainte", "mainte.Taskschedule"), "0");
+      EXPECT_TRUE(dialogs.boxes.empty());
+    } else if (c.givesUp) {
+      EXPECT_EQ(ended, std::nullopt);
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"詳細設定が完了しませんでした。\rﾒﾝﾃﾅﾝｽを中止します。"});
+      EXPECT_FALSE(f.Loaded());
+      EXPECT_EQ(f.Cancel, -1);
+    } else {
+      EXPECT_TRUE(f.Loaded());
+      EXPECT_TRUE(dialogs.boxes.empty());
+    }
+    EXPECT_TRUE(std::find(RunLogLines().begin(), RunLogLines().end(),
+                          "[M0002F]詳細設定が完了を報告せずに終了 mintsho=-2") != RunLogLines().end());
+    form.reset();
+  }
+  qxd::Run().ScheduledRun = false;
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST_F(M002FTest, DetailButtonStartsItsKindWithoutTickOrRetry) {
 TEST_F(M002FTest, AnOpenDetailWindowIsNamedAndBroughtBack) {
   M002F& f = Make(1 | 2);
   f.VSEBtn_MouseUp(10, 1, 0, 5, 5);
-  const WindowHandle w = windows.Add(kDetailSettingsTitle, false);
+  const WindowHandle w = AddDetailWindow(false);
 
   f.VSEBtn_MouseUp(10, 1, 0, 5, 5);
   EXPECT_EQ(dialogs.Texts().back(), "標準改訂の詳細設定は既に開いています。[11:M002F_Mup]");
@@ -252,13 +252,31 @@ TEST_F(M002FTest, AnOpenDetailWindowIsNamedAndBroughtBack) {
   EXPECT_EQ(Starts().size(), 1u);
 }
 
-TEST_F(M002FTest, AWindowThisFormDidNotStartHasNoKindName) {
-  Make(1);
-  windows.Add(kDetailSettingsTitle);
+// Another installation's detail settings (a window of that title that no
+// program of this form shows) neither stops OK nor counts as this run's.
+TEST_F(M002FTest, AWindowOfAProgramThisFormDidNotStartIsNotItsOwn) {
+  M002F& f = Make(1);
+  windows.Add(kDetailSettingsTitle, true, 4242);
+  windows.Add(kDetailSettingsTitle);  // one that does not say its process
   Ok();
-  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{
-                                 "予期しない select 文です。[qxdm002] 5 (vsebtn_mouseup) mintsho = 0",
-                                 "の詳細設定が開いています。閉じてから再度実行してください。[10:M002F_Mup]"}));
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.Texts().front();
+  EXPECT_EQ(Starts(), std::vector<std::string>{"c1 /data/0/"});
+  f.Timer1_Timer();
+  EXPECT_TRUE(M002F::TimerEnabled(*f.Timer1));
+  EXPECT_EQ(f.mintCnt, 2);
+  // A window that a program the started one started shows is its window.
+  processes.Add("qxs-helper", "", 7777, shell.LastStartedPid());
+  const WindowHandle own = windows.Add(kDetailSettingsTitle, true, 7777);
+  f.Timer1_Timer();
+  EXPECT_TRUE(M002F::TimerEnabled(*f.Timer2));
+  EXPECT_EQ(RunLogLines().back(), "[M0002F]Timer1処理 S状態:起動成功 " + std::to_string(own));
+  // It closes while the other installation's stays open: the end is seen.
+  windows.Remove(own);
+  SaveSetting("QX", "Mainte", "Mainte.End", "1");
+  f.Timer2_Timer();
+  EXPECT_FALSE(M002F::TimerEnabled(*f.Timer2));
+  EXPECT_EQ(f.mintShoDone, 1);
+  EXPECT_FALSE(f.Loaded());
 }
 
 TEST_F(M002FTest, ReleaseOutsideAndOtherKeysDoNothing) {

@@ -36,9 +36,9 @@ bool FakeProcesses::Terminate(long pid) {
   return true;
 }
 
-long FakeProcesses::Add(const std::string& name, const std::string& path, long pid) {
+long FakeProcesses::Add(const std::string& name, const std::string& path, long pid, long ppid) {
   if (pid <= 0) pid = next_++;
-  processes.push_back({pid, name, path});
+  processes.push_back({pid, name, path, ppid});
   std::sort(processes.begin(), processes.end(), [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
   return pid;
 }

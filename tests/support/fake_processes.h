@@ -24,7 +24,7 @@ class FakeProcesses : public Processes {
   bool Terminate(long pid) override;
 
   // Adds a running process; its id is given back (ascending from 5001 unless given).
-  long Add(const std::string& name, const std::string& path = "", long pid = 0);
+  long Add(const std::string& name, const std::string& path = "", long pid = 0, long ppid = 0);
   void Remove(long pid);
 
   std::vector<ProcessInfo> processes;  // kept in ascending order of ids

@@ -13,7 +13,9 @@ long FakeShell::Open(const std::string& file, const std::string& parameters, int
     result = answers_.front();
     answers_.pop_front();
   }
-  opens.push_back({file, parameters, showState, false, result});
+  long pid = 0;
+  if (result > 32) lastPid_ = pid = nextPid_++;
+  opens.push_back({file, parameters, showState, false, result, pid});
   if (onOpen) onOpen(opens.back());
   return result;
 }
@@ -24,7 +26,7 @@ long FakeShell::Start(const std::string& file, const std::string& parameters, in
     pid = pids_.front();
     pids_.pop_front();
   }
-  opens.push_back({file, parameters, showState, true, pid});
+  opens.push_back({file, parameters, showState, true, pid, pid > 0 ? pid : 0});
   if (onOpen) onOpen(opens.back());
   if (pid <= 0) throw RuntimeError(pid == 0 ? 53 : -pid);
   lastPid_ = pid;

@@ -17,6 +17,7 @@ struct RecordedOpen {
   int showState = 0;
   bool start = false;  // through Start (a process id asked for) rather than Open
   long result = 0;     // what the shell answered (the process id for Start)
+  long pid = 0;        // the process id of the started program (0 when the open failed)
 };
 
 class FakeShell : public Shell {
@@ -25,7 +26,8 @@ class FakeShell : public Shell {
   ~FakeShell() override;
 
   // Answers the next opens in order; without one an open succeeds
-  // (shell_result::kSuccess).
+  // (shell_result::kSuccess). A successful open starts "a process" with the
+  // next id (1001, 1002, ...), which LastStartedPid gives.
   long Open(const std::string& file, const std::string& parameters, int showState) override;
   // Answers the next starts with the scripted process ids (a value of 0 or
   // below throws RuntimeError with that number negated, 53 when it is 0);

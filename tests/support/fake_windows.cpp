@@ -15,6 +15,20 @@ WindowHandle FakeWindows::FindByTitle(const std::string& title) {
   return 0;
 }
 
+std::vector<WindowHandle> FakeWindows::FindAllByTitle(const std::string& title) {
+  lookups.push_back(title);
+  if (beforeLookup) beforeLookup(*this);
+  std::vector<WindowHandle> out;
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if (it->title == title) out.push_back(it->handle);
+  return out;
+}
+
+long FakeWindows::ProcessOf(WindowHandle window) {
+  const FakeWindow* w = Find(window);
+  return w ? w->pid : 0;
+}
+
 bool FakeWindows::ShowNormal(WindowHandle window) {
   showCalls.push_back(window);
   FakeWindow* w = Find(window);
@@ -23,8 +37,8 @@ bool FakeWindows::ShowNormal(WindowHandle window) {
   return true;
 }
 
-WindowHandle FakeWindows::Add(const std::string& title, bool shown) {
-  windows.push_back({next_++, title, shown});
+WindowHandle FakeWindows::Add(const std::string& title, bool shown, long pid) {
+  windows.push_back({next_++, title, shown, pid});
   return windows.back().handle;
 }
 
