@@ -12,6 +12,7 @@
 #include "app/program_run.h"
 #include "app/program_start.h"
 #include "app/scheduled_run_display.h"
+#include "app/start_up_checks.h"
 #include "app/usage.h"
 #include "forms/command_text.h"
 #include "platform/dialogs.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
                stderr);
     return 1;
   }
+  // The password checks of start-up run beside the making of the application and the rest of start-up.
+  qxd::StartPasswordChecksAhead(start.appDir);
   QApplication app(argc, argv);
   // Qt's folder browser and buttons in the forms' language (English when Qt's translations are missing).
   qxd::InstallQtTranslations();
