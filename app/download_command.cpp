@@ -183,7 +183,7 @@ DownloadArguments ParseDownloadArguments(const std::vector<std::string>& args, D
 
 std::string DownloadUsage() {
   return "Usage: qxd-download [--server public|in-house] [--folder DIR]\n"
-         "       qxd-download --help\n"
+         "       qxd-download --help | --version\n"
          "\n"
          "Fetches the differential updates of the maker's FTP server that are newer\n"
          "than the last update taken (Mainte.LastNo) into the download folder, then\n"

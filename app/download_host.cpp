@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "net/socket_wait.h"
 #include "platform/text.h"
 
 namespace qxd {
@@ -54,6 +55,14 @@ void DownloadHost::Pump() {
     Cancel = true;
   }
   if (fetching_) Draw(false);
+}
+
+void DownloadHost::Wait(const std::vector<WaitSocket>& sockets, long timeoutMs) {
+  Pump();
+  if (Cancel) return;
+  const long most = fetching_ && console_.Terminal() ? 200 : 1000;
+  PollSockets(sockets, timeoutMs < 0 ? most : std::min(timeoutMs, most));
+  Pump();
 }
 
 void DownloadHost::SetCaption(const std::string& caption) {

@@ -1,8 +1,9 @@
 // The download command as the host of the download session: the download
 // list in memory, and instead of the transfer window's progress bar a
 // progress line on a terminal (files, bytes, rate) or one plain line per file
-// otherwise. The session is the same as the window's (M001Down); Pump() only
-// turns an interruption (a signal) into the cancel the session checks.
+// otherwise. The session is the same as the window's (M001Down); its waits
+// poll the sockets, and an interruption (a signal) becomes the cancel the
+// session checks.
 #pragma once
 
 #include <chrono>
@@ -37,6 +38,9 @@ class DownloadHost : public TransferHost {
   DownloadHost(DownloadConsole& console, std::string folder, std::function<bool()> interrupted);
 
   void Pump() override;
+  // No window to serve: the sockets alone, at most a second at a time (a fifth while the progress
+  // line moves), so a stop signal is seen without a busy loop.
+  void Wait(const std::vector<WaitSocket>& sockets, long timeoutMs) override;
   std::string HostName() const override { return "M001F"; }
   void SetCaption(const std::string& caption) override;
   void StartAnimation() override {}

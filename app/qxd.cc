@@ -12,9 +12,11 @@
 #include "app/program_run.h"
 #include "app/program_start.h"
 #include "app/scheduled_run_display.h"
+#include "app/start_up_checks.h"
 #include "app/usage.h"
 #include "forms/command_text.h"
 #include "platform/dialogs.h"
+#include "platform/qt_translations.h"
 #include "platform/script_dialogs.h"
 #include "platform/text.h"
 
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
   switch (qxd::CheckQxdArguments(args)) {
     case qxd::ArgumentsVerdict::Help:
       std::fputs(qxd::QxdUsage().c_str(), stdout);
+      return 0;
+    case qxd::ArgumentsVerdict::Version:
+      std::fputs(qxd::QxdVersion().c_str(), stdout);
       return 0;
     case qxd::ArgumentsVerdict::Wrong:
       std::fprintf(stderr, "qxd: unknown option %s\n\n%s", args[0].c_str(), qxd::QxdUsage().c_str());
@@ -45,7 +50,11 @@ int main(int argc, char** argv) {
                stderr);
     return 1;
   }
+  // The password checks of start-up run beside the making of the application and the rest of start-up.
+  qxd::StartPasswordChecksAhead(start.appDir);
   QApplication app(argc, argv);
+  // Qt's folder browser and buttons in the forms' language (English when Qt's translations are missing).
+  qxd::InstallQtTranslations();
   // A hidden start form keeps the process alive; the process ends with its last form.
   QApplication::setQuitOnLastWindowClosed(false);
   // A logout or a service stop ends the run as its other ends do, the lock released.

@@ -13,6 +13,7 @@
 
 #include "app/download_command.h"
 #include "app/program_start.h"
+#include "qxd_version.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ void CatchStopSignals() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("qxd-download (qxd) %s\n", kQxdVersion);
+    return qxd::download_exit::kDone;
+  }
   qxd::DownloadOptions options;
   std::string error;
   switch (qxd::ParseDownloadArguments(args, options, error)) {

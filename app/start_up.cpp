@@ -7,6 +7,7 @@
 #include "app/program_hand_over.h"
 #include "app/run_modes.h"
 #include "app/scheduled_run.h"
+#include "app/start_up_checks.h"
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
 #include "app/start_up_steps.h"
@@ -146,6 +147,7 @@ void Main(const ProgramStart& start) {
   StartUpState& state = TheStartUp();
 
   run.AppDir = start.appDir;
+  StartPasswordChecksAhead(run.AppDir);
   // The programs the tool starts find the installation through it.
   setenv("QXD_APPDIR", run.AppDir.c_str(), 1);
   state.rawCommandLine = start.commandLine;

@@ -1,10 +1,12 @@
 #include "app/usage.h"
 
+#include "qxd_version.h"
+
 namespace qxd {
 
 std::string QxdUsage() {
   return "Usage: qxd [COMMAND TEXT]\n"
-         "       qxd --help\n"
+         "       qxd --help | --version\n"
          "\n"
          "The maintenance tool of the Tallyra suite. The installation is the folder of\n"
          "the executable (QX.ini, QXsys.ini, QXsecret.ini, QXSYS.MDW, QXSYS.MDB).\n"
@@ -27,9 +29,12 @@ std::string QxdUsage() {
          "an error, no display); 2 wrong arguments.\n";
 }
 
+std::string QxdVersion() { return std::string("qxd (qxd) ") + kQxdVersion + "\n"; }
+
 ArgumentsVerdict CheckQxdArguments(const std::vector<std::string>& args) {
   if (args.empty()) return ArgumentsVerdict::Run;
   if (args[0] == "--help") return ArgumentsVerdict::Help;
+  if (args[0] == "--version") return ArgumentsVerdict::Version;
   if (args[0].rfind("--", 0) == 0) return ArgumentsVerdict::Wrong;
   return ArgumentsVerdict::Run;
 }

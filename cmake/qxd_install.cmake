@@ -80,8 +80,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/systemd/qxd-maintenance@.timer DESTINAT
 # --- Debian package -----------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qxd)
-set(CPACK_PACKAGE_VERSION 1.0.0)
-set(CPACK_PACKAGE_CONTACT "QXD maintainers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "QXD maintainers <qxd@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Maintenance tool of the Tallyra cost-estimation suite")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -100,4 +100,5 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/postinst.in ${CMAKE_BINARY_DIR
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/postrm.in ${CMAKE_BINARY_DIR}/debian/postrm @ONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst ${CMAKE_BINARY_DIR}/debian/postrm)
 
+include(${PROJECT_SOURCE_DIR}/cmake/qxd_package.cmake)
 include(CPack)

@@ -52,6 +52,7 @@ void EndProgram(int code) {
   TraceLogClose();
   ResetDbSession();
   ProgramExitPort().Get().Exit(code);
+  // An ending put in place that returns after all must not let the caller run on.
   std::abort();
 }
 

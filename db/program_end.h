@@ -16,12 +16,13 @@ struct ProgramEnded {
 class ProgramExit {
  public:
   virtual ~ProgramExit() = default;
-  // Must not return.
-  [[noreturn]] virtual void Exit(int code) = 0;
+  // Must not return; EndProgram aborts the process when one does after all
+  // (so they are not declared noreturn: the abort after the call must stay).
+  virtual void Exit(int code) = 0;
   // The end after a signal asked for it: as if the signal had ended the
   // process (its default action), so the parent and the service manager see
   // the signal. Here: exit code 128 + signo.
-  [[noreturn]] virtual void ExitBySignal(int signo);
+  virtual void ExitBySignal(int signo);
 };
 
 // The real ending: std::exit(code) after flushing the standard streams.

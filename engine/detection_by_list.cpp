@@ -1,3 +1,5 @@
+#include <unordered_map>
+
 #include "db/mainte_history.h"
 #include "db/session.h"
 #include "engine/data_level_check.h"
@@ -5,6 +7,7 @@
 #include "engine/detection_observer.h"
 #include "engine/list_compare.h"
 #include "jet/file_lock.h"
+#include "jet/password_hash_ahead.h"
 #include "log/exists.h"
 #include "log/messages.h"
 #include "log/run_state.h"
@@ -35,8 +38,17 @@ void WaitForLockFile(const std::string& db, long long tryMs, const std::string& 
   LdbWait(db);  // its answer does not matter: the open is tried in any case
 }
 
+// The folders and patterns asked about are a few hundred fixed texts, asked
+// thousands of times: each is lower-cased once.
+const std::string& Lowered(const std::string& text) {
+  static std::unordered_map<std::string, std::string> lowered;
+  auto it = lowered.find(text);
+  if (it == lowered.end()) it = lowered.emplace(text, LCase(text)).first;
+  return it->second;
+}
+
 bool Compare(HanCall& call, const std::string& folder, const std::string& pattern, bool& installedRow) {
-  return ListCompare(LCase(folder), LCase(pattern), call.ListPath(), installedRow);
+  return ListCompare(Lowered(folder), Lowered(pattern), call.ListPath(), installedRow);
 }
 bool Compare(HanCall& call, const std::string& folder, const std::string& pattern) {
   bool installedRow = false;
@@ -73,7 +85,8 @@ void Standard(HanCall& call) {
   if (call.modi != 0) return;
   for (int n = 0; n <= 99; ++n) {
     const std::string folder = "追加/" + TwoDigits(n) + "/";
-    if (!PathExists(call.dataFolder + folder)) continue;
+    // A folder the list names no file in has nothing newer whether it is there or not.
+    if (!ListedFolderExists(Lowered(folder), call.ListPath())) continue;
     for (const char* pattern : kAdditionPatterns) {
       if (Compare(call, folder, pattern)) {
         call.kindFolder[1] = folder;
@@ -125,7 +138,12 @@ void DetectByList(HanCall& call) {
   const std::string listPath = call.ListPath();
   const std::string installedPath = call.InstalledListPath();
   ForgetListRows();
+  struct Folders {
+    ~Folders() { CloseListFolders(); }
+  } closeFolders;
 
+  // The installed list's password is checked beside the opening of the shipment's list.
+  jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
   WaitForLockFile(listPath, 100, "91");
   Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));
   WaitForLockFile(installedPath, 1000, "92");

@@ -2,18 +2,26 @@
 // thousands of folder and pattern pairs, and a walk of both tables for each
 // (as the rows are stored) would cost minutes on a real shipment. The answers
 // are those of such a walk: list rows in index order, the first installed row
-// of a file in index order.
+// of a file in index order. The rows are kept compact (names in one buffer,
+// the installed rows as a table sorted by the hash of folder and name), as a
+// shipment may list a hundred thousand files, and each listed file is looked
+// at on disk once.
 #include "engine/list_compare.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <map>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "db/session.h"
 #include "engine/detection_observer.h"
+#include "engine/list_compare_disk.h"
 #include "engine/name_pattern.h"
 #include "log/run_log.h"
 #include "log/text_file.h"
@@ -26,178 +34,309 @@ namespace qxd {
 
 namespace {
 
-struct ListRow {
-  std::string name;  // lower-cased
+// Lists from this many rows have their files looked at by threads ahead of the comparisons.
+constexpr std::size_t kLookAhead = 512;
+
+using ListRow = ListedFile;
+
+// A folder of the data folder as the list names it (lower-cased, with "/").
+struct Folder {
+  std::vector<ListRow> rows;  // index order
+  bool hostile = false;       // "." or ".." among its parts, or absolute
+  DiskFolder disk;
+};
+
+struct InstalledRow {
+  std::size_t hash = 0;
+  std::uint32_t key = 0, length = 0;  // folder '\n' name in Lists::keys
   VbDate date = 0;
-  long long size = 0;
 };
 
 struct Lists {
   bool listLoaded = false;
   bool listEmpty = true;
-  std::unordered_map<std::string, std::vector<ListRow>> byFolder;  // lower-cased folder, index order
+  std::string names;
+  std::unordered_map<std::string, Folder> byFolder;
   bool installedLoaded = false;
-  std::unordered_map<std::string, VbDate> installed;  // folder + '\n' + name -> date of the first row
-  // Folder of the data folder (lower-cased relative) -> names on disk by lower-cased name.
-  std::map<std::string, std::optional<std::unordered_map<std::string, std::string>>> listings;
+  std::string keys;
+  std::vector<InstalledRow> installed;  // by hash; rows of one hash in index order
+  std::string listPath;
   std::string dataFolder;
   std::vector<SizeMismatch> mismatches;
+  std::size_t rows = 0;
+  SizeLookers lookers;  // stopped before byFolder and names go (declared after them)
 };
 
-Lists& State() {
-  static Lists lists;
+std::unique_ptr<Lists>& Kept() {
+  static auto lists = std::make_unique<Lists>();
   return lists;
 }
+Lists& State() { return *Kept(); }
 
 VbDate DateOf(const jet::Value& v) { return v.IsNull() || v.IsEmpty() ? 0 : v.ToDate(); }
 
-std::string Key(const std::string& folder, const std::string& name) { return folder + '\n' + name; }
+std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 // Folders read from the list use "\"; they compare lower-cased, with "/".
-std::string FolderOf(const jet::Recordset& rs) { return LCase(SlashPath(rs.Field("M014").ToText())); }
+// A list names a few hundred folders for its many rows: each is converted once.
+class FolderKeys {
+ public:
+  const std::string& Of(const jet::Value& v) {
+    if (v.GetKind() != jet::Value::Kind::Text) return Convert(v.ToText());
+    const std::string& raw = v.RawText();
+    if (last_ && raw == last_->first) return last_->second;
+    auto it = keys_.find(raw);
+    if (it == keys_.end()) it = keys_.emplace(raw, LCase(SlashPath(raw))).first;
+    last_ = &*it;
+    return it->second;
+  }
+
+ private:
+  const std::string& Convert(const std::string& text) {
+    other_ = LCase(SlashPath(text));
+    last_ = nullptr;
+    return other_;
+  }
+  std::unordered_map<std::string, std::string> keys_;
+  const std::pair<const std::string, std::string>* last_ = nullptr;
+  std::string other_;
+};
+
+std::string Lowered(const jet::Value& v) {
+  return v.GetKind() == jet::Value::Kind::Text ? LCase(v.RawText()) : LCase(v.ToText());
+}
+
+bool HostileFolder(const std::string& folder) {
+  if (!folder.empty() && folder.front() == '/') return true;
+  for (const std::string& part : PathComponents(folder))
+    if (part == "." || part == "..") return true;
+  return false;
+}
+
+// The files of a large list are looked at ahead, in chunks of a folder.
+void LookAhead(Lists& s) {
+  constexpr std::size_t kChunk = 256;
+  std::vector<SizeLookers::Chunk> chunks;
+  if (s.rows >= kLookAhead && !s.dataFolder.empty()) {
+    for (auto& [key, f] : s.byFolder) {
+      if (f.hostile) continue;  // refused when its rows are compared, never looked at
+      f.disk.Resolve(s.dataFolder, key);
+      if (!f.disk.Found()) continue;
+      for (std::size_t i = 0; i < f.rows.size(); i += kChunk)
+        chunks.push_back({&f.disk, f.rows.data() + i, std::min(kChunk, f.rows.size() - i)});
+    }
+  }
+  s.lookers.Start(std::move(chunks), &s.names);
+}
 
 void LoadList(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(91, 91, "T000", "Key00");
+  s.lookers.Stop();
   s.byFolder.clear();
-  s.listEmpty = rs.Eof();
-  for (; !rs.Eof(); rs.MoveNext()) {
+  s.names.clear();
+  s.rows = 0;
+  s.listEmpty = true;
+  FolderKeys folders;
+  const std::string* lastKey = nullptr;
+  Folder* last = nullptr;
+  rs.ReadAll({"M014", "M013", "D000", "L001"}, [&](const std::vector<jet::Value>& v, long long) {
+    s.listEmpty = false;
+    const std::string& key = folders.Of(v[0]);
+    if (!last || *lastKey != key) {
+      auto [at, added] = s.byFolder.try_emplace(key);
+      if (added) at->second.hostile = HostileFolder(key);
+      lastKey = &at->first;
+      last = &at->second;
+    }
     ListRow row;
-    row.name = LCase(rs.Field("M013").ToText());
-    row.date = DateOf(rs.Field("D000"));
-    row.size = rs.Field("L001").ToLong();
-    s.byFolder[FolderOf(rs)].push_back(std::move(row));
-  }
+    const std::string name = Lowered(v[1]);
+    row.name = static_cast<std::uint32_t>(s.names.size());
+    row.length = static_cast<std::uint32_t>(name.size());
+    s.names += name;
+    row.date = DateOf(v[2]);
+    row.size = v[3].ToLong();
+    ++s.rows;
+    last->rows.push_back(row);
+  });
   ReleaseRecordset(91);
+  s.names.shrink_to_fit();
+  for (auto& [key, folder] : s.byFolder) folder.rows.shrink_to_fit();
   s.listLoaded = true;
+  LookAhead(s);
 }
 
 void LoadInstalled(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(92, 92, "T000", "Key00");
   s.installed.clear();
-  for (; !rs.Eof(); rs.MoveNext())
-    s.installed.emplace(Key(FolderOf(rs), LCase(rs.Field("M013").ToText())), DateOf(rs.Field("D000")));
+  s.keys.clear();
+  s.installed.reserve(static_cast<std::size_t>(std::max(0L, rs.RecordCount())));
+  FolderKeys folders;
+  rs.ReadAll({"M014", "M013", "D000"}, [&](const std::vector<jet::Value>& v, long long) {
+    InstalledRow row;
+    row.key = static_cast<std::uint32_t>(s.keys.size());
+    s.keys += folders.Of(v[0]);
+    s.keys += '\n';
+    s.keys += Lowered(v[1]);
+    row.length = static_cast<std::uint32_t>(s.keys.size() - row.key);
+    row.hash = HashOf(std::string_view(s.keys).substr(row.key, row.length));
+    row.date = DateOf(v[2]);
+    s.installed.push_back(row);
+  });
   ReleaseRecordset(92);
+  s.keys.shrink_to_fit();
+  s.installed.shrink_to_fit();
+  std::stable_sort(s.installed.begin(), s.installed.end(),
+                   [](const InstalledRow& a, const InstalledRow& b) { return a.hash < b.hash; });
   s.installedLoaded = true;
 }
 
+// The date of the first installed row of the key, or nothing.
+std::optional<VbDate> InstalledDate(const Lists& s, std::string_view key) {
+  const std::size_t hash = HashOf(key);
+  auto it = std::lower_bound(s.installed.begin(), s.installed.end(), hash,
+                             [](const InstalledRow& r, std::size_t h) { return r.hash < h; });
+  for (; it != s.installed.end() && it->hash == hash; ++it)
+    if (std::string_view(s.keys).substr(it->key, it->length) == key) return it->date;
+  return std::nullopt;
+}
+
 // A name from the list that would lead out of its folder is refused.
-void RefuseHostileName(const std::string& folder, const std::string& name) {
-  bool bad = name.empty() || name == "." || name == ".." || name.size() > 1024;
+void RefuseHostileName(const Folder& f, const std::string& folder, std::string_view name) {
+  bool bad = f.hostile || name.empty() || name == "." || name == ".." || name.size() > 1024;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') bad = true;
-  for (const std::string& part : PathComponents(folder))
-    if (part == "." || part == "..") bad = true;
-  if (!folder.empty() && folder.front() == '/') bad = true;
   if (!bad) return;
   std::string shown;
-  for (unsigned char c : folder + name) shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  for (unsigned char c : folder + std::string(name)) shown += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
   throw RuntimeError(err::kBadFileName, ErrorDescription(err::kBadFileName) + "(リスト:" + shown + ")");
 }
 
-// The names in a folder of the data folder by lower-cased name (an exact
-// spelling wins over another case); nothing when the folder is not there.
-const std::optional<std::unordered_map<std::string, std::string>>& Listing(Lists& s, const std::string& folder) {
-  auto it = s.listings.find(folder);
-  if (it != s.listings.end()) return it->second;
-  std::optional<std::unordered_map<std::string, std::string>> names;
-  std::string resolved;
-  if (ResolvePath(s.dataFolder + folder, resolved) == Lookup::Found) {
-    if (DIR* d = opendir(resolved.c_str())) {
-      names.emplace();
-      while (const dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string lower = LCase(name);
-        auto [at, added] = names->emplace(lower, PathIn(resolved, name));
-        if (!added && name == lower) at->second = PathIn(resolved, name);
-      }
-      closedir(d);
-    }
-  }
-  return s.listings.emplace(folder, std::move(names)).first->second;
+// The size of the data file on disk, or kNotThere.
+long long DataFileSize(Lists& s, const std::string& key, Folder& f, ListRow& row, std::string_view name) {
+  long long size = row.OnDisk();
+  if (size != kNotLooked) return size;
+  f.disk.Resolve(s.dataFolder, key);
+  size = f.disk.SizeOf(name);
+  row.SetOnDisk(size);
+  return row.OnDisk();
 }
 
-// The size of the data file, or nothing when it is not there as a file.
-std::optional<long long> DataFileSize(Lists& s, const std::string& folder, const std::string& name) {
-  const auto& names = Listing(s, folder);
-  if (!names) return std::nullopt;
-  const auto it = names->find(name);
-  if (it == names->end()) return std::nullopt;
-  struct stat st;
-  if (stat(it->second.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-  return static_cast<long long>(st.st_size);
+void SetDataFolder(Lists& s, const std::string& dataFolder) {
+  if (dataFolder != s.dataFolder) {
+    // What was seen on disk belongs to the other data folder.
+    s.dataFolder = dataFolder;
+    if (s.listLoaded) {
+      s.lookers.Stop();
+      for (auto& [key, f] : s.byFolder) {
+        f.disk.Forget();
+        for (ListRow& row : f.rows) row.onDisk = kNotLooked;
+      }
+      LookAhead(s);
+    }
+  }
+}
+
+// The lists of listPath, read when not yet; false when the list has no rows.
+bool Ready(Lists& s, const std::string& listPath) {
+  if (listPath != s.listPath) {
+    s.listPath = listPath;
+    std::string dataFolder, listName;
+    SplitPath(listPath, dataFolder, listName);
+    SetDataFolder(s, dataFolder);
+  }
+  if (!s.listLoaded) LoadList(s);
+  return !s.listEmpty;
 }
 
 }  // namespace
 
+bool ListedFolderExists(const std::string& folder, const std::string& listPath) {
+  Lists& s = State();
+  if (!Ready(s, listPath)) return false;
+  const auto at = s.byFolder.find(folder);
+  if (at == s.byFolder.end()) return false;
+  DiskFolder& disk = at->second.disk;
+  disk.Resolve(s.dataFolder, folder);
+  struct stat st;
+  return disk.Found() && stat(disk.Resolved().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool ListCompare(const std::string& folder, const std::string& pattern, const std::string& listPath,
                  bool& installedRow) {
   Lists& s = State();
-  std::string dataFolder, listName;
-  SplitPath(listPath, dataFolder, listName);
-  if (dataFolder != s.dataFolder) {
-    s.dataFolder = dataFolder;
-    s.listings.clear();
-  }
-  if (!s.listLoaded) LoadList(s);
-  if (s.listEmpty) return false;
+  if (!Ready(s, listPath)) return false;
+  const std::string& dataFolder = s.dataFolder;
 
-  const auto rows = s.byFolder.find(folder);
-  if (rows == s.byFolder.end()) return false;
-  for (const ListRow& row : rows->second) {
-    if (!NamePatternMatch(pattern, row.name)) continue;
-    RefuseHostileName(folder, row.name);
-    const std::optional<long long> size = DataFileSize(s, folder, row.name);
-    CompareNote note{folder, row.name, row.date, row.size, size, std::nullopt, ""};
-    const auto tell = [&](const char* verdict) {
-      note.verdict = verdict;
-      Tell([&](DetectionObserver& o) { o.Compared(note); });
+  const auto at = s.byFolder.find(folder);
+  if (at == s.byFolder.end()) return false;
+  Folder& f = at->second;
+  std::string key;
+  std::optional<VbDate> now;  // read once: the clock is asked for every installed row otherwise
+  for (ListRow& row : f.rows) {
+    const std::string_view name = std::string_view(s.names).substr(row.name, row.length);
+    if (!NamePatternMatch(pattern, name)) continue;
+    RefuseHostileName(f, folder, name);
+    const long long onDisk = DataFileSize(s, folder, f, row, name);
+    const auto tell = [&](const char* verdict, std::optional<VbDate> installedDate = std::nullopt) {
+      Tell([&](DetectionObserver& o) {
+        o.Compared({folder, std::string(name), row.date, row.size,
+                    onDisk == kNotThere ? std::nullopt : std::optional<long long>(onDisk), installedDate, verdict});
+      });
     };
-    if (!size) {
+    if (onDisk == kNotThere) {
       tell("not in the data folder: skipped");
       continue;
     }
-    if (*size != row.size) {
-      const std::string file = SlashPath(dataFolder + folder + row.name);
-      s.mismatches.push_back({file, row.size, *size});
+    if (onDisk != row.size) {
+      const std::string file = SlashPath(dataFolder + folder + std::string(name));
+      s.mismatches.push_back({file, row.size, onDisk});
       if (!DetectionReadOnly())
         RunLog(0, "[M000Han]ファイルサイズ不一致:" + file + " リスト:" + std::to_string(row.size) + " 実際:" +
-                      std::to_string(*size));
+                      std::to_string(onDisk));
       tell("size differs from the list: the comparison stops, nothing is new");
       return false;
     }
     installedRow = false;
     if (!s.installedLoaded) LoadInstalled(s);
-    const auto found = s.installed.find(Key(folder, row.name));
-    if (found == s.installed.end()) {
+    key.assign(folder).append(1, '\n').append(name);
+    const std::optional<VbDate> found = InstalledDate(s, key);
+    if (!found) {
       tell("no installed row: new");
       return true;
     }
     installedRow = true;
-    const VbDate installed = found->second;
-    note.installedDate = installed;
-    if (installed > TheClock().Now()) {
+    const VbDate installed = *found;
+    if (!now) now = TheClock().Now();
+    if (installed > *now) {
       if (!DetectionReadOnly())
-        RunLog(0, "ファイル:" + folder + row.name + " バージョン:" + FormatGeneral(installed) +
+        RunLog(0, "ファイル:" + folder + std::string(name) + " バージョン:" + FormatGeneral(installed) +
                       " [日付が今日よりも未来の日付になっていたら強制的にﾒﾝﾃﾅﾝｽ対象にする]");
-      tell("installed date in the future: new");
+      tell("installed date in the future: new", installed);
       return true;
     }
     if (installed < row.date) {
-      tell("list date after the installed date: new");
+      tell("list date after the installed date: new", installed);
       return true;
     }
-    tell("installed date not before the list date: current");
+    tell("installed date not before the list date: current", installed);
   }
   return false;
 }
 
-void ForgetListRows() {
+void ForgetListRows() { Kept() = std::make_unique<Lists>(); }
+
+void CloseListFolders() {
   Lists& s = State();
-  s = Lists{};
+  s.lookers.Stop();
+  for (auto& [key, f] : s.byFolder) f.disk.Close();
 }
 
-void ForgetInstalledRows() { State().installedLoaded = false; }
+void ForgetInstalledRows() {
+  Lists& s = State();
+  s.installedLoaded = false;
+  s.installed = {};
+  s.keys = {};
+}
 
 const std::vector<SizeMismatch>& ListSizeMismatches() { return State().mismatches; }
 

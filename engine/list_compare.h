@@ -21,8 +21,16 @@ namespace qxd {
 bool ListCompare(const std::string& folder, const std::string& pattern, const std::string& listPath,
                  bool& installedRow);
 
+// Whether the list names files in folder (lower-case, as for ListCompare) and
+// that folder is on disk as a folder (found without regard to case). Without
+// such rows every comparison of the folder is false.
+bool ListedFolderExists(const std::string& folder, const std::string& listPath);
+
 // The next comparison reads both lists again and the notes are emptied.
 void ForgetListRows();
+// Lets go of the folders of the data folder held open for the comparisons
+// (a CD stays free to be taken out); what was seen on disk is kept.
+void CloseListFolders();
 // The next comparison reads the installed list again (after rows were recorded in it).
 void ForgetInstalledRows();
 

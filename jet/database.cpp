@@ -262,6 +262,16 @@ void Database::Rollback() {
   d.Changed();
 }
 
+std::pair<std::uint64_t, long long> Database::ChangeMark() const {
+  auto& d = Checked();
+  long long version = -1;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(d.db, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    version = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return {d.generation, version};
+}
+
 void Database::NewPassword(const std::string& oldPassword, const std::string& newPassword) {
   auto& d = Checked();
   d.CheckWritable();

@@ -2,7 +2,9 @@
 // containers and documents.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,11 @@ class Database {
   Container GetContainer(const std::string& name);  // 3265 when absent
 
   Properties GetProperties() const;
+
+  // A mark that moves whenever rows may have changed: a change made through
+  // this connection, or one that another connection or process committed.
+  // (For callers that keep what they read between calls.)
+  std::pair<std::uint64_t, long long> ChangeMark() const;
 
   // Changes the database password (3031 when old is wrong); needs the database
   // opened exclusively.

@@ -136,6 +136,8 @@ class Stmt {
   std::string Text(int i) const;
   // The column as a value of the given field type.
   Value Get(int i, int fieldType) const;
+  // The same into a value whose room is kept (text is copied, not allocated anew).
+  void GetInto(int i, int fieldType, Value& into) const;
   // The column by its storage class.
   Value Raw(int i) const;
 

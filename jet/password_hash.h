@@ -2,6 +2,7 @@
 // accounts' passwords and a database keeps its own password.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace qxd::jet {
@@ -20,6 +21,16 @@ PasswordHash HashPassword(const std::string& password);
 // are remembered for the life of the process, so a file opened again costs
 // nothing more.
 bool VerifyPassword(const std::string& password, const PasswordHash& stored);
+
+// Starts a check on a thread of its own: read gives the password and the stored
+// hash to check (false when there is nothing to check, say the file cannot be
+// read). A VerifyPassword of the same pair meanwhile waits for that answer
+// instead of deriving it a second time; a different pair is not held up. The
+// process waits for running checks when it exits.
+void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read);
+
+// Forgets the answers remembered (for tests and benchmarks of a first open).
+void ForgetVerifiedPasswords();
 
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);

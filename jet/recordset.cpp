@@ -51,6 +51,7 @@ struct RecordsetImpl {
   std::vector<Value> buffer;
   std::vector<bool> changed;
   long long editRowid = 0;
+  long long lastModified = 0;  // 0: none yet
 
   std::string selectSql;  // SELECT rowid, "a", "b" FROM "t"
 
@@ -474,6 +475,51 @@ std::vector<std::string> Recordset::FieldNames() const {
   return out;
 }
 
+void Recordset::ReadAll(const std::vector<std::string>& fields,
+                        const std::function<void(const std::vector<Value>&, long long)>& row) const {
+  auto& r = Impl();
+  std::vector<int> types;
+  std::string sql = "SELECT rowid";
+  for (const std::string& name : fields) {
+    const auto& column = r.table->columns[static_cast<std::size_t>(r.Column(name))];
+    sql += ", " + detail::Quote(column.name);
+    types.push_back(column.type);
+  }
+  sql += " FROM " + detail::Quote(r.table->name);
+  if (const std::string where = r.Partial(); !where.empty()) sql += " WHERE " + where;
+  detail::Stmt s(*r.db, sql + r.OrderBy(true));
+  std::vector<Value> values(fields.size());
+  while (s.Step()) {
+    for (std::size_t i = 0; i < types.size(); ++i) s.GetInto(static_cast<int>(i + 1), types[i], values[i]);
+    row(values, s.Int(0));
+  }
+}
+
+long long Recordset::Bookmark() const {
+  auto& r = Impl();
+  if (r.editMode == dbEditAdd) Raise(jerr::kNoCurrentRecord);
+  return r.Current().rowid;
+}
+
+long long Recordset::LastModified() const {
+  auto& r = Impl();
+  if (r.lastModified == 0) Raise(jerr::kNoCurrentRecord);
+  return r.lastModified;
+}
+
+void Recordset::SetBookmark(long long bookmark) {
+  auto& r = Impl();
+  r.editMode = dbEditNone;
+  r.noMatch = false;
+  r.pending = false;
+  r.batch = 16;
+  detail::Row row;
+  if (!r.FetchByRowid(bookmark, row)) Raise(jerr::kRecordDeleted);
+  std::vector<detail::Row> rows;
+  rows.push_back(std::move(row));
+  r.Set(std::move(rows), 0);
+}
+
 int Recordset::FieldType(const std::string& name) const {
   auto& r = Impl();
   return r.table->columns[static_cast<std::size_t>(r.Column(name))].type;
@@ -544,6 +590,7 @@ void Recordset::Update() {
     detail::Stmt s(*r.db, "INSERT INTO " + detail::Quote(r.table->name) + " (" + names + ") VALUES (" + marks + ")");
     for (std::size_t i = 0; i < cols.size(); ++i) s.Bind(static_cast<int>(i + 1), r.buffer[i]);
     s.Run();
+    r.lastModified = sqlite3_last_insert_rowid(r.db->db);
   } else {
     std::string sets;
     std::vector<std::size_t> which;
@@ -560,6 +607,7 @@ void Recordset::Update() {
       s.Run();
       if (sqlite3_changes(r.db->db) == 0) Raise(jerr::kRecordDeleted);
     }
+    r.lastModified = r.editRowid;
   }
   r.editMode = dbEditNone;
   r.buffer.clear();

@@ -2,6 +2,7 @@
 // (or in the order they were stored, without one), with a current row.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,21 @@ class Recordset {
   Value Field(const std::string& name) const;
   Value operator[](const std::string& name) const { return Field(name); }
   std::vector<std::string> FieldNames() const;
+
+  // The named fields of every row from the first to the last in the order of
+  // the current index, handed to row in the order named with the row's
+  // bookmark: what MoveFirst and MoveNext to the end give, read with one
+  // statement for a walk that only reads (row must not change the database).
+  // The position stays as it was. 3265 when the table has no such field.
+  void ReadAll(const std::vector<std::string>& fields,
+               const std::function<void(const std::vector<Value>&, long long bookmark)>& row) const;
+
+  // The current row's bookmark; SetBookmark makes that row current again
+  // (3167 when it is no longer there).
+  long long Bookmark() const;
+  void SetBookmark(long long bookmark);
+  // The bookmark of the row last added or changed through this recordset (3021 before any).
+  long long LastModified() const;
   int FieldType(const std::string& name) const;
 
   void Edit();

@@ -210,6 +210,16 @@ Value Stmt::Raw(int i) const {
   }
 }
 
+void Stmt::GetInto(int i, int fieldType, Value& into) const {
+  if ((fieldType == dbText || fieldType == dbMemo || fieldType == dbGUID) &&
+      sqlite3_column_type(stmt_, i) == SQLITE_TEXT) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    into.AssignText(std::string_view(p ? p : "", p ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)) : 0));
+    return;
+  }
+  into = Get(i, fieldType);
+}
+
 Value Stmt::Get(int i, int fieldType) const {
   const int storage = sqlite3_column_type(stmt_, i);
   if (storage == SQLITE_NULL) return Value::Null();

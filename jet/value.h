@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/datetime.h"
 
@@ -45,6 +46,12 @@ class Value {
 
   // The same kind and content (Null equals Null).
   bool operator==(const Value& other) const;
+
+  // Becomes this text, keeping the room the value had (for reads of many rows).
+  void AssignText(std::string_view text) {
+    kind_ = Kind::Text;
+    text_.assign(text);
+  }
 
   // Raw access for the engine.
   long long RawInteger() const { return integer_; }

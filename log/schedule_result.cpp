@@ -11,6 +11,7 @@ std::string ScheduleResultMeaning(const std::string& code) {
       {"2", "the maintenance lock was not obtained (data download in progress, or another holder); nothing was done"},
       {"3", "another copy of the tool was running; nothing was done"},
       {"4", "no maintenance needed: the data is already current, or the folder holds no maintenance data"},
+      {"5", "given up: the detail-settings program ended again and again without its completion report"},
       {"-1", "blocks every later scheduled run until the value is changed"},
   };
   const auto it = meanings.find(code);

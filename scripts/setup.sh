@@ -16,10 +16,13 @@ packages=(
   systemd
   python3-pyftpdlib curl
   fonts-ipafont-gothic fontconfig
+  # Qt's own dialogs and buttons in Japanese (qtbase_ja.qm)
+  qt6-translations-l10n
   locales
   clang libclang-rt-dev
-  # dpkg-shlibdeps works out the dependencies of the Debian package
-  dpkg-dev
+  # dpkg-shlibdeps works out the dependencies of the Debian package; help2man
+  # writes its manual pages; lintian, desktop-file-validate and appstreamcli check it
+  dpkg-dev help2man lintian desktop-file-utils appstream
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -50,14 +50,11 @@ bool ReadProtected(const std::string& path, std::string& bytes, std::string& err
   } else if (!S_ISREG(st.st_mode)) {
     error = path + " は通常のファイルではありません。";
     ok = false;
-  } else if (st.st_uid != ::geteuid()) {
-    error = path + " の所有者が実行しているユーザーではありません。";
-    ok = false;
   } else if (st.st_size > kSecretsMaxBytes) {
     error = path + " が大きすぎます。";
     ok = false;
-  } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    error = path + " はグループまたは他のユーザーにも読み書きが許されています。所有者だけが読み書きできるようにしてください (chmod 600)。";
+  } else if (const std::string broken = SecretsFileRule(st.st_uid, st.st_mode, ::geteuid()); !broken.empty()) {
+    error = path + broken;
     ok = false;
   }
   char buffer[4096];
@@ -80,6 +77,14 @@ bool ReadProtected(const std::string& path, std::string& bytes, std::string& err
 }
 
 }  // namespace
+
+std::string SecretsFileRule(uid_t owner, mode_t mode, uid_t runningUser) {
+  if (owner != 0 && owner != runningUser)
+    return " の所有者が root でも実行しているユーザーでもありません。所有者は root か実行しているユーザーにしてください。";
+  if ((mode & (S_IWGRP | S_IXGRP | S_IRWXO)) != 0)
+    return " はグループに書き込みか他のユーザーに読み書きが許されています。グループには読み込みだけを許し、他のユーザーには何も許さないでください (chmod 640)。";
+  return {};
+}
 
 bool LoadSecrets(const std::string& appDir, std::string& error) {
   error.clear();

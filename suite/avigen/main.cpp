@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "qxd_version.h"
 #include "suite/avigen/clips.h"
 
 namespace {
@@ -20,6 +21,8 @@ usage: qxd-avigen FOLDER
 
   FOLDER   an existing folder; "Wait.avi" and "Filecopy.avi" are written into it
   --help   this text
+  --version
+           the version
 
 exit status: 0 done, 1 the clips could not be written, 2 wrong arguments.
 )";
@@ -28,6 +31,10 @@ exit status: 0 done, 1 the clips could not be written, 2 wrong arguments.
 
 int main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && first == "--version") {
+    std::printf("qxd-avigen (qxd) %s\n", kQxdVersion);
+    return 0;
+  }
   if (argc == 2 && (first == "--help" || first == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qxd_version.h"
+
 namespace {
 const char* kUsage =
     "Usage: qxd-bare-window\n"
-    "       qxd-bare-window --help\n\n"
+    "       qxd-bare-window --help | --version\n\n"
     "Shows an empty window titled \"bare window\" (526 x 166 pixels, the size of\n"
     "the tool's start form) until it is closed. The reference program of the\n"
     "start-up benchmark bench_startup.\n\n"
@@ -16,6 +18,10 @@ const char* kUsage =
 }
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s (qxd) %s\n", "qxd-bare-window", kQxdVersion);
+    return 0;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;

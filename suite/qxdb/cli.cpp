@@ -1,5 +1,6 @@
 #include "suite/qxdb/cli.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,7 +13,9 @@
 #include "platform/text.h"
 #include "settings/secrets.h"
 #include "settings/secrets_file.h"
+#include "qxd_version.h"
 #include "suite/qxdb/builders.h"
+#include "suite/qxdb/init_command.h"
 
 namespace qxd::admin {
 
@@ -21,6 +24,7 @@ namespace {
 constexpr const char* kHelp = R"(qxdb - creates, fills and inspects the suite's databases
 
 usage: qxdb [options] COMMAND ARGUMENTS...
+       qxdb init APPDIR --edition N --customer N [init options]
 
 commands:
   create-workgroup FILE [--admin-password P] [--group NAME]... [--account NAME:PASSWORD[:GROUP,...]]...
@@ -61,6 +65,7 @@ options:
   --exclusive, --read-only
                           how the database is opened
   --help                  this text
+  --version               the version
 
 Passwords given with options are visible to other users of this machine while
 the command runs; on a shared machine use --secrets.
@@ -321,10 +326,18 @@ int Run(const Options& o, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunQxdb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "--version") {
+    out << "qxdb (qxd) " << kQxdVersion << "\n";
+    return 0;
+  }
+  if (!args.empty() && args[0] == "init" && std::find(args.begin(), args.end(), "--help") == args.end())
+    return RunInit({args.begin() + 1, args.end()}, out, err);
   try {
     const Options o = Parse(args);
     if (o.help) {
-      out << kHelp;
+      const std::string help = kHelp;
+      const std::size_t commands = help.find("commands:\n") + 10;
+      out << help.substr(0, commands) << kInitHelp << help.substr(commands);
       return 0;
     }
     if (o.positional.empty()) throw UsageError{"no command"};

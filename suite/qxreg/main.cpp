@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "qxd_version.h"
 #include "platform/text.h"
 #include "settings/hive.h"
 #include "settings/hive_locations.h"
@@ -40,6 +41,7 @@ constexpr const char* kHelp =
     "  --machine   the machine settings: $QXD_MACHINE_HIVE, else /etc/tallyra/machine-hive.db\n"
     "  --hive F    the hive file F\n"
     "  --help      this text\n"
+    "  --version   the version\n"
     "\n"
     "KEY is a registry path with \\ between its parts (\"Software\\VB and VBA Program Settings\\QX\\Mainte\").\n"
     "Names of keys and values compare without regard to case. NAME \"\" is the key's default value.\n"
@@ -148,6 +150,9 @@ int main(int argc, char** argv) {
         optionsDone = true;
       } else if (a == "--help" || a == "-h") {
         std::cout << kHelp;
+        return kOk;
+      } else if (a == "--version") {
+        std::cout << "qxreg (qxd) " << kQxdVersion << "\n";
         return kOk;
       } else if (a == "--user") {
         if (!choose(Which::User)) return Usage(kOneHive);

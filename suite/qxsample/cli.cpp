@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/error.h"
+#include "qxd_version.h"
 #include "platform/text.h"
 #include "suite/qxsample/sample_cd.h"
 #include "suite/qxsample/sample_common.h"
@@ -67,6 +68,7 @@ installed-list DIR: the installed list of the installation in DIR, from CDDIR's 
   --installed-dates WHEN  same (default), older (a year earlier) or future (2099/12/31)
 
   --help                  this text
+  --version               the version
 
 A typical pair: qxsample install /tmp/inst; qxsample cd /tmp/cd --secrets /tmp/inst/sys;
 qxsample installed-list /tmp/inst --cd /tmp/cd --installed standard
@@ -260,6 +262,10 @@ int RunInstalledList(const Options& o, std::ostream& out) {
 }  // namespace
 
 int RunQxsample(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "--version") {
+    out << "qxsample (qxd) " << kQxdVersion << "\n";
+    return 0;
+  }
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
       out << kHelp;

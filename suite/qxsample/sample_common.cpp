@@ -46,66 +46,13 @@ unsigned ParseKinds(const std::string& text) {
   return kinds;
 }
 
-namespace {
-
-std::mt19937_64 SeededGenerator() {
-  std::random_device device;
-  return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device());
-}
-
-std::string RandomPassword(std::mt19937_64& gen, int letters, int digits) {
-  std::string p;
-  for (int i = 0; i < letters; ++i) p += static_cast<char>('A' + std::uniform_int_distribution<int>(0, 25)(gen));
-  for (int i = 0; i < digits; ++i) p += static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(gen));
-  return p;
-}
-
-}  // namespace
-
-std::string RandomPassword(int letters, int digits) {
-  std::mt19937_64 gen = SeededGenerator();
-  return RandomPassword(gen, letters, digits);
-}
-
 Secrets MakeSecrets() {
-  std::mt19937_64 gen = SeededGenerator();
   Secrets s;
-  s.WorkgroupPassword = RandomPassword(gen, 2, 4);
-  s.DbPassword['S'] = RandomPassword(gen, 5, 4);
-  for (char c : std::string("ABCDEFHLW")) s.DbPassword[c] = RandomPassword(gen, 6, 4);
-  s.VqMaintenancePassword = RandomPassword(gen, 8, 4);
+  s.WorkgroupPassword = RandomPassword(2, 4);
+  s.DbPassword['S'] = RandomPassword(5, 4);
+  for (char c : std::string("ABCDEFHLW")) s.DbPassword[c] = RandomPassword(6, 4);
+  s.VqMaintenancePassword = RandomPassword(8, 4);
   return s;
-}
-
-Secrets ReadSecrets(const std::string& appDir) {
-  // The reader fills the process's secrets: keep what was there.
-  const Secrets saved = TheSecrets();
-  std::string error;
-  const bool ok = LoadSecrets(appDir, error);
-  Secrets read = TheSecrets();
-  TheSecrets() = saved;
-  if (!ok) throw std::runtime_error(error);
-  return read;
-}
-
-void WriteSecretsFile(const std::string& appDir, const Secrets& s) {
-  std::string text;
-  auto line = [&](const std::string& key, const std::string& value) {
-    if (!value.empty()) text += ToCp932(key + "=" + value) + "\r\n";
-  };
-  line("WorkgroupPassword", s.WorkgroupPassword);
-  for (const auto& [letter, password] : s.DbPassword) line(std::string("DbPassword") + letter, password);
-  line("VqMaintenancePassword", s.VqMaintenancePassword);
-  line("FtpUser", s.FtpUser);
-  line("FtpPassword", s.FtpPassword);
-
-  fs::create_directories(appDir);
-  const std::string path = PathIn(appDir, kSecretsFileName);
-  // Created with mode 0600 so the passwords are never readable by others, not even for a moment.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw std::runtime_error(path + " を作成できませんでした。");
-  const bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text);
-  if (::close(fd) != 0 || !ok) throw std::runtime_error(path + " を書き込めませんでした。");
 }
 
 std::string ListPassword(const Secrets& secrets, int edition) {
@@ -156,14 +103,6 @@ void CopyFileTo(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
   if (ec) throw std::runtime_error(from + " を " + to + " にコピーできませんでした。");
-}
-
-EngineWorkgroup::EngineWorkgroup(const std::string& path) : previous_(jet::DBEngine().SystemDB()) {
-  jet::DBEngine().SetSystemDB(path);
-}
-
-EngineWorkgroup::~EngineWorkgroup() {
-  jet::DBEngine().SetSystemDB(previous_);
 }
 
 }  // namespace qxd::sample

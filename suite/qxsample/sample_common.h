@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/secrets.h"
+#include "suite/qxdb/installation.h"
 
 namespace qxd::sample {
 
@@ -21,16 +22,11 @@ inline constexpr unsigned kAllKinds = kStandard | kUnitPrice | kDifferential | k
 // set; an unknown name throws std::invalid_argument.
 unsigned ParseKinds(const std::string& text);
 
-// Random upper-case letters followed by random digits.
-std::string RandomPassword(int letters, int digits);
+using admin::RandomPassword;
 // Fresh random passwords in the suite's formats (workgroup 2 letters and 4
 // digits, S 5 and 4, A-F, H, L, W 6 and 4, VQ maintenance 8 and 4).
 Secrets MakeSecrets();
-// The secrets of appDir/QXsecret.ini, with that file's own checks; a refused
-// file throws std::runtime_error with the reader's message.
-Secrets ReadSecrets(const std::string& appDir);
-// Writes appDir/QXsecret.ini (CP932, CR LF) readable and writable by its owner only.
-void WriteSecretsFile(const std::string& appDir, const Secrets& secrets);
+using admin::ReadSecrets;
 
 // The password of the list databases in an edition: the VQ-maintenance
 // password in editions 3, 9, 15 and 18, DbPassword W in the others.
@@ -51,17 +47,6 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // Copies a file with its mode, making the target's folders; throws on failure.
 void CopyFileTo(const std::string& from, const std::string& to);
 
-// Makes path the engine's workgroup file for the life of the object (""
-// for the engine's own default) and puts the earlier one back afterwards.
-class EngineWorkgroup {
- public:
-  explicit EngineWorkgroup(const std::string& path);
-  ~EngineWorkgroup();
-  EngineWorkgroup(const EngineWorkgroup&) = delete;
-  EngineWorkgroup& operator=(const EngineWorkgroup&) = delete;
-
- private:
-  std::string previous_;
-};
+using admin::EngineWorkgroup;
 
 }  // namespace qxd::sample

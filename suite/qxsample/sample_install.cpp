@@ -29,23 +29,6 @@ std::string Inside(const std::string& dir, const std::string& relative) {
   return PathIn(dir, relative);
 }
 
-void Require(const std::string& value, const std::string& key) {
-  if (value.empty()) throw std::runtime_error("the secrets give no " + key);
-}
-
-void WriteConfig(const std::string& sysDir, const InstallSpec& spec) {
-  if (spec.edition < 0 || spec.edition > 19) throw std::invalid_argument("the edition is 0 to 19");
-  if (spec.customerNo < 0 || spec.customerNo > 999999)
-    throw std::invalid_argument("the customer number is 0 to 999999");
-  if (spec.registryPrefix.find_first_of("\r\n") != std::string::npos)
-    throw std::invalid_argument("the registry prefix is one line");
-  std::string text = ToCp932(std::string(config_key::kEdition) + "=" + std::to_string(spec.edition)) + "\r\n";
-  text += ToCp932(std::string(config_key::kCustomer) + "=" + std::to_string(spec.customerNo)) + "\r\n";
-  if (!spec.registryPrefix.empty())
-    text += ToCp932(std::string(config_key::kRegistry) + "=" + spec.registryPrefix) + "\r\n";
-  WriteBytes(PathIn(sysDir, "QX.ini"), text);
-}
-
 // The workspace of the installation's workgroup user.
 jet::Workspace InstallationWorkspace(const Secrets& secrets) {
   return jet::DBEngine().CreateWorkspace("qxsample", kWorkgroupUser, secrets.WorkgroupPassword);
@@ -132,29 +115,30 @@ InstallResult WriteSampleInstallation(const InstallSpec& spec) {
   result.sysDir = PathIn(dir, "sys");
   result.standardDatabase = Inside(dir, spec.standardDatabase);
   // Nothing is written over an installation: its passwords would be lost.
-  for (const std::string& existing :
-       {PathIn(result.sysDir, kSecretsFileName), PathIn(result.sysDir, kWorkgroupFileName),
-        PathIn(result.sysDir, kSystemDatabaseFileName), result.standardDatabase})
-    if (fs::exists(ResolvePath(existing))) throw std::runtime_error(existing + " exists already");
-  fs::create_directories(result.sysDir);
+  if (fs::exists(ResolvePath(result.standardDatabase)))
+    throw std::runtime_error(result.standardDatabase + " exists already");
+  if (const auto existing = admin::ExistingInstallationFiles(result.sysDir); !existing.empty())
+    throw std::runtime_error(existing.front() + " exists already");
 
   result.secrets = spec.secretsFrom.empty() ? MakeSecrets() : ReadSecrets(spec.secretsFrom);
   const Secrets& s = result.secrets;
-  Require(s.WorkgroupPassword, "WorkgroupPassword");
-  Require(s.DbPassword.count('S') ? s.DbPassword.at('S') : "", "DbPasswordS");
   std::string standardPassword;
   if (!spec.standardLetter.empty()) {
     const auto it = spec.standardLetter.size() == 1 ? s.DbPassword.find(spec.standardLetter[0]) : s.DbPassword.end();
     if (it == s.DbPassword.end()) throw std::invalid_argument("no password of letter " + spec.standardLetter);
     standardPassword = it->second;
   }
-  WriteSecretsFile(result.sysDir, s);
-  WriteConfig(result.sysDir, spec);
+  admin::InstallationSpec installation;
+  installation.appDir = result.sysDir;
+  installation.config.edition = spec.edition;
+  installation.config.customerNo = spec.customerNo;
+  installation.config.registryPrefix = spec.registryPrefix;
+  installation.secrets = s;
+  installation.secretsMode = 0600;  // the one user who runs the tests and the demo
+  installation.configMode = 0644;
+  admin::WriteInstallation(installation);
 
   const std::string workgroup = PathIn(result.sysDir, kWorkgroupFileName);
-  // "Admin" is in "Admins": a random password nobody knows keeps it shut.
-  admin::CreateWorkgroupFile(workgroup, RandomPassword(12, 4),
-                             {{kWorkgroupUser, s.WorkgroupPassword, {jet::kAdminsGroup}, false}});
   {
     EngineWorkgroup engine(workgroup);
     jet::Workspace ws = InstallationWorkspace(s);
@@ -165,8 +149,8 @@ InstallResult WriteSampleInstallation(const InstallSpec& spec) {
     fs::create_directories(fs::path(result.standardDatabase).parent_path());
     admin::CreateStandardDatabase(ws, result.standardDatabase, standardPassword, spec.level, tables).Close();
 
-    jet::Database sys = admin::CreateSystemDatabase(ws, PathIn(result.sysDir, kSystemDatabaseFileName),
-                                                    s.DbPassword.at('S'), {"Maintenance", "Download"});
+    jet::Database sys = ws.OpenDatabase(PathIn(result.sysDir, kSystemDatabaseFileName), false, false,
+                                        ConnectText(s.DbPassword.at('S')));
     admin::AddRow(sys, "S000", {{"A000", "T114"}, {"A011", result.standardDatabase}});
     // The tables the user-information report counts, by database letter:
     // letter X is "QX<X>.MDB" of the suite folder, with X's password.

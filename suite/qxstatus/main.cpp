@@ -6,6 +6,7 @@
 #include <string>
 
 #include "suite/qxstatus/explain.h"
+#include "qxd_version.h"
 #include "suite/qxstatus/report.h"
 
 namespace {
@@ -43,6 +44,7 @@ options:
   --lines N   the number of run-log lines (0 for none)
   --explain FOLDER  explain the data folder instead of the report
   --help      this text
+  --version   the version
 
 Exit status: 0 everything read, 1 some part could not be read (named on
 standard error; the rest is printed), 2 usage error, or APPDIR is no
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help") {
       std::cout << kHelp;
+      return qxd::status::kOk;
+    }
+    if (arg == "--version") {
+      std::cout << "qxstatus (qxd) " << kQxdVersion << "\n";
       return qxd::status::kOk;
     }
     if (arg == "--lines") {

@@ -29,6 +29,7 @@ std::optional<std::string> OutcomeOf(const std::string& text) {
     return "refused: " + Code("2");
   if (text.find("[Mainﾀｽｸｽｹｼﾞｭｰﾗﾓｰﾄﾞ]QXD起動中 終了(") != std::string::npos) return "refused: " + Code("3");
   if (text.find("ｽｹｼﾞｭｰﾙﾓｰﾄﾞ 最新の為ﾒﾝﾃﾝｽする必要なし") != std::string::npos) return Code("4");
+  if (text.find("[M0002F]詳細設定が完了しないためﾒﾝﾃﾅﾝｽを中止") != std::string::npos) return Code("5");
   if (text.find("Tallyraのメンテナンスは正常に完了しました。") != std::string::npos) return Code("0");
   return std::nullopt;
 }

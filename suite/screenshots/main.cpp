@@ -10,6 +10,7 @@
 #include <string>
 
 #include "log/run_state.h"
+#include "qxd_version.h"
 #include "settings/fonts.h"
 #include "suite/screenshots/views.h"
 #include "suite/screenshots/window_picture.h"
@@ -25,6 +26,8 @@ usage: qxd-screenshots FOLDER [VIEW...]
   VIEW     only these views (all when none is given)
   --list   names the views and what each shows
   --help   this text
+  --version
+           the version
 
 exit status: 0 done, 1 a view could not be drawn or written, 2 wrong arguments.
 )";
@@ -37,6 +40,10 @@ int UsageError(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("qxd-screenshots (qxd) %s\n", kQxdVersion);
+    return 0;
+  }
   setenv("LC_ALL", "C.UTF-8", 0);
   std::setlocale(LC_ALL, "");
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -126,6 +126,37 @@ TEST_F(MainteHistoryTest, EventsAreStampedEvenWithoutAMatch) {
   EXPECT_EQ(events.rows[1][1].ToDouble(), clock.Now());
 }
 
+// Calls in a row keep to what the lists hold, also when another program
+// changes the installed list between them or other databases take the slots.
+TEST_F(MainteHistoryTest, CallsInARowFollowChangesMadeMeanwhile) {
+  ListRow(1, "差分\\", "0412.lzh", 0, 10);
+  ListRow(2, "差分\\", "0413.lzh", 0, 20);
+  Open();
+  MainteHistoryPut("差分\\", "0412.lzh");
+  // Another program removes that row and records the other file itself.
+  installed.Execute("DELETE FROM T000", {}, jet::dbFailOnError);
+  admin::AddRow(installed, "T000", {{"L000", 5}, {"M014", "差分\\"}, {"M013", "0413.LZH"}, {"L001", 1}});
+  MainteHistoryPut("差分\\", "0412.lzh");
+  MainteHistoryPut("差分\\", "0413.lzh");
+  MainteHistoryPut("差分\\", "0413.lzh");
+  auto rows = Installed();
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0][0].ToLong(), 5);
+  EXPECT_EQ(rows.rows[0][2].ToText(), "0413.LZH");
+  EXPECT_EQ(rows.rows[0][4].ToLong(), 20);
+  EXPECT_EQ(rows.rows[1][0].ToLong(), 6);
+  EXPECT_EQ(rows.rows[1][2].ToText(), "0412.lzh");
+
+  const std::string other = dir / "other.mdb";
+  admin::CreateListDatabase(ws, other, Pwd('W')).Close();
+  Db().Databases[92] = Db().Workspace.OpenDatabase(other, false, false, Connect('W'));
+  MainteHistoryPut("差分\\", "0413.lzh");
+  rows = ws.OpenDatabase(other, false, false, Connect('W')).Select("SELECT L000, M013 FROM T000");
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0][0].ToLong(), 1);
+  EXPECT_EQ(Installed().rows.size(), 2u);
+}
+
 TEST_F(MainteHistoryTest, DatabaseErrorsReachTheCaller) {
   Open();
   Db().Databases[92].Close();

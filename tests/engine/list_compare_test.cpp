@@ -109,5 +109,50 @@ TEST_F(ListCompareTest, AListNameThatLeavesItsFolderIsRefused) {
   }
 }
 
+// Small lists have their files looked at as they are compared, large ones by
+// threads ahead of the comparisons: both give the answers of a walk of the
+// folders, whatever lies on disk under the listed names.
+TEST_F(ListCompareTest, FilesOnDiskCountAlikeForSmallAndLargeLists) {
+  for (const int padding : {0, 700}) {
+    SCOPED_TRACE(padding);
+    fs::remove_all(cd);
+    fs::create_directories(cd);
+    fs::remove(suite + "/000000.mdb");
+    std::vector<ListFile> list = {
+        {"a\\", "Data.MDB", "2009/04/01", 16, false},   // on disk as DATA.mdb only
+        {"b\\", "x.mdb", "2009/04/01", 16, false},      // not on disk
+        {"c\\", "x.mdb", "2009/04/01", 16, false},      // a link without its target
+        {"d\\", "x.mdb", "2009/04/01", 16, false},      // a folder of the name
+        {"e\\", "x.mdb", "2009/04/01", 16, true, 7},    // shorter than listed
+        {"f\\", "x.mdb", "2009/04/01", 16, false},      // X.MDB (short) beside x.mdb: the lower-case one counts
+        {"Mixed\\", "x.mdb", "2009/04/01", 16, false},  // the folder spelled MIXED on disk
+    };
+    for (int i = 0; i < padding; ++i) list.push_back({"pad\\", "p" + std::to_string(i) + ".mdb", "2009/04/01"});
+    MakeList(list);
+    MakeInstalledList({});
+    DataFile("a/DATA.mdb", 16);
+    fs::create_directories(cd + "/b");
+    fs::create_directories(cd + "/c");
+    fs::create_symlink(cd + "/nowhere", cd + "/c/x.mdb");
+    fs::create_directories(cd + "/d/x.mdb");
+    DataFile("f/X.MDB", 7);
+    DataFile("f/x.mdb", 16);
+    DataFile("MIXED/x.mdb", 16);
+    Open();
+    const std::pair<const char*, bool> answers[] = {{"a/", true},  {"b/", false}, {"c/", false}, {"d/", false},
+                                                    {"e/", false}, {"f/", true},  {"mixed/", true}};
+    for (const auto& [folder, newer] : answers) EXPECT_EQ(Compare(folder, "*.mdb"), newer) << folder;
+    ASSERT_EQ(ListSizeMismatches().size(), 1u);
+    EXPECT_EQ(ListSizeMismatches()[0].file, cd + "/e/x.mdb");
+    if (padding) {
+      EXPECT_TRUE(Compare("pad/", "*.mdb"));
+      // Taken out of the folder after the look: the sizes seen stay for this detection.
+      CloseListFolders();
+      EXPECT_TRUE(Compare("a/", "*.mdb"));
+    }
+    ResetDbSession();
+  }
+}
+
 }  // namespace
 }  // namespace qxd::test

@@ -324,6 +324,36 @@ TEST_F(RecordsetTest, NullKeysAndDescendingOrder) {
   rs.SetIndex("NoNulls");
   EXPECT_EQ(Walk(rs, "B").size(), 5u);  // the row without A is not in this index
   EXPECT_EQ(rs.RecordCount(), 6);
+
+  // The walk in one read gives the rows of the walk by moves, with bookmarks
+  // that make each the current row again.
+  for (const char* index : {"Mixed", "NoNulls"}) {
+    rs.SetIndex(index);
+    std::vector<std::string> moved, read;
+    for (; !rs.Eof(); rs.MoveNext()) moved.push_back(rs.Field("A").ToText() + rs.Field("B").ToText());
+    std::vector<long long> bookmarks;
+    rs.ReadAll({"B", "A"}, [&](const std::vector<jet::Value>& v, long long bookmark) {
+      read.push_back(v[1].ToText() + v[0].ToText());
+      bookmarks.push_back(bookmark);
+    });
+    EXPECT_EQ(read, moved) << index;
+    EXPECT_TRUE(rs.Eof());  // the position stays
+    rs.SetBookmark(bookmarks[1]);
+    EXPECT_EQ(rs.Field("A").ToText() + rs.Field("B").ToText(), moved[1]);
+    EXPECT_EQ(rs.Bookmark(), bookmarks[1]);
+    rs.MoveNext();  // on in index order from there
+    EXPECT_EQ(rs.Field("A").ToText() + rs.Field("B").ToText(), moved[2]);
+  }
+  EXPECT_EQ(ErrorOf([&] { rs.ReadAll({"Nope"}, [](const std::vector<jet::Value>&, long long) {}); }), 3265);
+  EXPECT_EQ(ErrorOf([&] { rs.LastModified(); }), 3021);
+  rs.AddNew();
+  rs.SetField("A", "z");
+  rs.Update();
+  const long long added = rs.LastModified();
+  rs.SetBookmark(added);
+  EXPECT_EQ(rs.Field("A").ToText(), "z");
+  rs.Delete();
+  EXPECT_EQ(ErrorOf([&] { rs.SetBookmark(added); }), 3167);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ def main():
         dtp = ThrottledDTPHandler
         dtp.read_limit = args.throttle
         dtp.write_limit = args.throttle
+        # Small chunks, so a short listing is slowed too (a whole 64 kB chunk goes out before any pause).
+        dtp.ac_out_buffer_size = max(1024, args.throttle // 20)
         LoggingHandler.dtp_handler = dtp
 
     server = FTPServer(("127.0.0.1", 0), LoggingHandler)

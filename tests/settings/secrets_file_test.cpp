@@ -57,9 +57,9 @@ TEST_F(SecretsFile, RefusedFilesNameTheFileButNoValue) {
     mode_t mode;
   };
   const std::vector<Case> cases = {
-      {"readable by group", kGood, 0640},
-      {"readable by others", kGood, 0604},
-      {"writable by group", kGood, 0620},
+      {"readable by others", kGood, 0644},
+      {"writable by group", kGood, 0660},
+      {"executable by group", kGood, 0650},
       {"line without =", "FtpPassword=s3cret\nhunter2\n", 0600},
       {"unknown key", "FtpPassword=s3cret\nDbPasswordZ=s3cret\n", 0600},
   };
@@ -74,6 +74,32 @@ TEST_F(SecretsFile, RefusedFilesNameTheFileButNoValue) {
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
     EXPECT_EQ(TheSecrets().FtpPassword, "before");
   }
+}
+
+TEST_F(SecretsFile, TheInstallationsGroupMayReadIt) {
+  for (const mode_t mode : {0600, 0640, 0400}) {
+    Write(kGood, mode);
+    std::string error;
+    EXPECT_TRUE(LoadSecrets(dir.Str(), error)) << std::oct << mode << ": " << error;
+  }
+}
+
+TEST(SecretsFileRule, OwnerRootOrTheUserAndNoRightsBeyondGroupRead) {
+  struct Case {
+    uid_t owner;
+    mode_t mode;
+    bool kept;
+  };
+  const uid_t user = 1000;
+  for (const Case c : {Case{user, 0100600, true}, Case{0, 0100640, true}, Case{user, 0100640, true},
+                       Case{0, 0100400, true}, Case{1001, 0100600, false}, Case{0, 0100660, false},
+                       Case{user, 0100604, false}, Case{0, 0100641, false}, Case{user, 0100610, false}}) {
+    SCOPED_TRACE(testing::Message() << c.owner << " " << std::oct << c.mode);
+    const std::string broken = SecretsFileRule(c.owner, c.mode, user);
+    EXPECT_EQ(broken.empty(), c.kept) << broken;
+  }
+  EXPECT_NE(SecretsFileRule(1001, 0100600, user).find("root"), std::string::npos);
+  EXPECT_NE(SecretsFileRule(user, 0100660, user).find("chmod 640"), std::string::npos);
 }
 
 TEST_F(SecretsFile, MissingFolderOrForeignOwnerRefused) {

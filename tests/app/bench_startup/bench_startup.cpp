@@ -1,8 +1,9 @@
 // bench_startup: how long qxd takes from its start to its start form mapped on
 // the display, against the bare Qt window program on the same display in the
 // same run (goal: at most 1.3 times), and the peak memory of the tool's
-// processes over a whole scheduled maintenance of one kind (goal: under 80 MB).
-// Runs on a sample installation in a temporary folder; needs DISPLAY.
+// processes over a whole scheduled maintenance of one kind whose list has
+// 100,000 rows (goal: at most 50 MB). Runs on a sample installation in a
+// temporary folder; needs DISPLAY.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,8 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
     std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    const char* keep = std::getenv("BENCH_STDERR");
+    std::freopen(keep ? keep : "/dev/null", "a", stderr);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -137,11 +140,15 @@ std::vector<pid_t> ProcessesUnder(const std::string& folder) {
 
 int main(int argc, char** argv) {
   int rounds = 10;
+  long rows = 100000;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts("Usage: bench_startup [--rounds N]\n\nStart-up of qxd to its start form mapped against a bare Qt "
-                "window, and the peak memory of a whole run. Needs DISPLAY.");
+      std::puts("Usage: bench_startup [--rounds N] [--rows N]\n\nStart-up of qxd to its start form mapped against a "
+                "bare Qt window (median of N rounds, default 10), and the peak memory of a whole scheduled run on a "
+                "data folder whose list has N rows (default 100000). Needs DISPLAY.");
       return 0;
+    } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc && std::atol(argv[i + 1]) >= 10) {
+      rows = std::atol(argv[++i]);
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
       rounds = std::atoi(argv[++i]);
     } else {
@@ -182,6 +189,9 @@ int main(int argc, char** argv) {
   qxd::sample::CdSpec cd = qxd::sample::CdFor(spec, install);
   cd.dir = work + "/cd";
   cd.kinds = qxd::sample::kDifferential;
+  cd.fileSize = 256;
+  cd.extraSize = 16;
+  cd.extraRows = rows - 1;  // the one differential archive and its extra ones make up the rows
   qxd::sample::WriteSampleCd(cd);
   {
     qxd::Hive machine(work + "/machine-hive.db");
@@ -204,17 +214,28 @@ int main(int argc, char** argv) {
 
   // A whole scheduled run: the tool's processes (the first and the ones the stand-ins restart) watched for their peak.
   long peak = 0;
+  std::map<std::string, long> peakOf;  // by program
   const auto start = Clock::now();
+  auto lastRunning = start;
   const pid_t first = Start(qxd, {"-5", cd.dir});
   // A scheduled run shows no completion dialog: it has completed when the
   // detail-settings stand-in applied its kind and every process has ended.
   bool completed = false;
   const std::string applied = install.sysDir + "/qxs_applied.log";
-  while (Clock::now() - start < std::chrono::seconds(120)) {
+  while (Clock::now() - start < std::chrono::seconds(600)) {
     const std::vector<pid_t> running = ProcessesUnder(install.sysDir + "/");
-    for (pid_t pid : running) peak = std::max(peak, PeakKb(pid));
+    for (pid_t pid : running) {
+      const long kb = PeakKb(pid);
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      if (!name.empty()) peakOf[name] = std::max(peakOf[name], kb);
+      peak = std::max(peak, kb);
+    }
     waitpid(first, nullptr, WNOHANG);
-    if (running.empty() && Clock::now() - start > std::chrono::seconds(1)) {
+    // A program hands the run to the next one: only a pause with none of them is an end.
+    if (!running.empty()) lastRunning = Clock::now();
+    if (running.empty() && Clock::now() - lastRunning > std::chrono::seconds(1)) {
       std::error_code ec;
       completed = fs::file_size(applied, ec) > 0 && !ec;
       break;
@@ -226,10 +247,13 @@ int main(int argc, char** argv) {
   wait4(first, &status, WNOHANG, &usage);
   peak = std::max(peak, usage.ru_maxrss);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("whole scheduled run of one kind: %s in %.1f s, peak resident memory of a qxd process %.1f MB (goal < 80 MB)\n",
-              completed ? "completed" : "DID NOT COMPLETE", seconds, peak / 1024.0);
+  std::printf("whole scheduled run of one kind, %ld list rows: %s in %.1f s, peak resident memory of a process %.1f MB, "
+              "ratio %.2f (goal <= 1.00, 50 MB)\n",
+              rows, completed ? "completed" : "DID NOT COMPLETE", seconds, peak / 1024.0, peak / 1024.0 / 50.0);
+  for (const auto& [name, kb] : peakOf) std::printf("  peak of %s: %.1f MB\n", name.c_str(), kb / 1024.0);
   for (pid_t pid : ProcessesUnder(work + "/")) kill(pid, SIGKILL);
   xcb_disconnect(c);
-  fs::remove_all(work);
+  if (completed || !std::getenv("BENCH_KEEP")) fs::remove_all(work);
+  else std::printf("  left for a look: %s\n", work.c_str());
   return completed ? 0 : 1;
 }

@@ -1,0 +1,85 @@
+#include "jet/password_hash_ahead.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "jet/password_hash.h"
+#include "platform/paths.h"
+
+namespace qxd::jet {
+
+namespace {
+
+// A read-only connection to a regular file (not through a link), or none.
+sqlite3* OpenForReading(const std::string& path) {
+  std::string resolved;
+  struct stat st {};
+  if (path.empty() || ResolvePath(SlashPath(path), resolved) != Lookup::Found ||
+      lstat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return nullptr;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(resolved.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 0);
+  return db;
+}
+
+std::string Column(sqlite3_stmt* s, int i) {
+  const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+// Runs sql with one text parameter (when given) and hands each row to take.
+template <typename Take>
+bool Rows(sqlite3* db, const char* sql, const std::string* param, Take take) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return false;
+  }
+  if (param) sqlite3_bind_text(s, 1, param->data(), static_cast<int>(param->size()), SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) take(s);
+  sqlite3_finalize(s);
+  return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password) {
+  VerifyPasswordAhead([path, user, password](std::string& pw, PasswordHash& stored) {
+    sqlite3* db = OpenForReading(path);
+    if (!db) return false;
+    const bool read = Rows(db, "SELECT Salt, Hash, Iterations FROM MSysAccounts WHERE Name = ? AND IsGroup = 0", &user,
+                           [&](sqlite3_stmt* s) {
+                             stored.salt = Column(s, 0);
+                             stored.hash = Column(s, 1);
+                             stored.iterations = sqlite3_column_int(s, 2);
+                           });
+    sqlite3_close_v2(db);
+    pw = password;
+    return read && !stored.Empty();
+  });
+}
+
+void CheckDatabasePasswordAhead(const std::string& path, const std::string& password) {
+  VerifyPasswordAhead([path, password](std::string& pw, PasswordHash& stored) {
+    sqlite3* db = OpenForReading(path);
+    if (!db) return false;
+    // As the open reads them: hex text, the iterations as a number.
+    const bool read = Rows(db, "SELECT Name, Value FROM MSysJet WHERE Name LIKE 'Password%'", nullptr,
+                           [&](sqlite3_stmt* s) {
+                             const std::string name = Column(s, 0);
+                             if (name == "PasswordSalt") stored.salt = FromHex(Column(s, 1));
+                             if (name == "PasswordHash") stored.hash = FromHex(Column(s, 1));
+                             if (name == "PasswordIterations") stored.iterations = static_cast<int>(sqlite3_column_double(s, 1));
+                           });
+    sqlite3_close_v2(db);
+    pw = password;
+    return read && !stored.Empty();
+  });
+}
+
+}  // namespace qxd::jet

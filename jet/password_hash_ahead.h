@@ -1,0 +1,17 @@
+// Password checks started ahead of the open that needs them, so that their
+// deliberate cost (many hash iterations) runs beside other work: the open then
+// waits only for what is left of the check. The files are only read here, with
+// a read-only connection of their own that waits for nobody; a file that cannot
+// be read so is simply checked at its open, as without this.
+#pragma once
+
+#include <string>
+
+namespace qxd::jet {
+
+// The password of the workgroup user in the workgroup file at path.
+void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password);
+// The database password of the database at path (nothing when it has none).
+void CheckDatabasePasswordAhead(const std::string& path, const std::string& password);
+
+}  // namespace qxd::jet
