@@ -28,7 +28,7 @@ icon=$(sed -n 's/^Icon=//p' "$root"/usr/share/applications/*.desktop)
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || { echo "no icon $icon"; exit 1; }
 
 echo "   manual pages and versions"
-for program in usr/bin/qxreg usr/bin/qxdb usr/lib/tallyra/sys/qxd usr/lib/tallyra/sys/qxd-download; do
+for program in usr/bin/qxreg usr/bin/qxdb usr/bin/qxstatus usr/lib/tallyra/sys/qxd usr/lib/tallyra/sys/qxd-download; do
   name=${program##*/}
   [ -f "$root/usr/share/man/man1/$name.1.gz" ] || { echo "no manual page for $name"; exit 1; }
   zcat "$root/usr/share/man/man1/$name.1.gz" | grep -q '^\.SH DESCRIPTION' || { echo "$name.1 is empty"; exit 1; }
