@@ -12,7 +12,7 @@
 #include "forms/m000f.h"
 #include "log/exists.h"
 #include "log/mainte_time_log.h"
-#include "log/maintenance_kinds.h"
+#include "engine/maintenance_kind.h"
 #include "log/messages.h"
 #include "log/run_state.h"
 #include "log/text_file.h"
@@ -48,24 +48,16 @@ bool Shosai(const std::string& key, int mode) {
 
 // The kind name of the retry box and of the cancelled relaunch.
 std::string RetryKindName(char digit) {
-  switch (digit) {
-    case '0': return "差分更新";
-    case '1': return "標準改訂";
-    case '2': return "単価改訂";
-    case '6': return "地区改訂";
-    default: return "";
-  }
+  const auto kind = digit >= '0' && digit <= '9' ? KindOfDigit(digit - '0') : std::nullopt;
+  return kind ? RowOf(*kind).relaunchName : "";
 }
 
-// The kind name of a relaunch that could not start: by the digit's value, a non-digit counting as 0.
+// The kind name of a relaunch that could not start: by the digit's value, a
+// non-digit counting as 0; only the first three kinds are named.
 std::string StartFailureKindName(char digit) {
-  const int value = digit >= '0' && digit <= '9' ? digit - '0' : 0;
-  switch (value) {
-    case 0: return "差分更新";
-    case 1: return "標準改訂";
-    case 2: return "単価改訂";
-    default: return "";
-  }
+  const auto kind = KindOfDigit(digit >= '0' && digit <= '9' ? digit - '0' : 0);
+  if (!kind || RowOf(*kind).digit > 2) return "";
+  return RowOf(*kind).name;
 }
 
 // The detail-settings arguments of a relaunch: the raw command line from its fourth character on.

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "forms/command_text.h"
-#include "app/engine_calls.h"
 #include "app/program_hand_over.h"
 #include "app/run_modes.h"
 #include "app/scheduled_run.h"
@@ -16,7 +15,7 @@
 #include "db/session.h"
 #include "engine/engine_state.h"
 #include "forms/process_command_text.h"
-#include "forms/run_driver.h"
+#include "forms/form_views.h"
 #include "log/exists.h"
 #include "log/messages.h"
 #include "log/run_log.h"
@@ -155,7 +154,7 @@ void Main(const ProgramStart& start) {
   run.CommandNo = CommandNumber(run.CommandText);
   SetProcessCommandText(run.CommandText);
   AdoptHandOverAtStart();
-  RunDriver() = [](const std::string& folder) { TheEngineCalls().m000Main(folder); };
+  UseFormViews();
 
   ReadConfiguration();
   SetUpLogs();

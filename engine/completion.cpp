@@ -7,7 +7,7 @@
 #include "engine/mainte_info.h"
 #include "engine/migration_tool.h"
 #include "engine/text_field.h"
-#include "forms/fmodu_show.h"
+#include "engine/views.h"
 #include "log/exists.h"
 #include "log/mainte_time_log.h"
 #include "log/messages.h"
@@ -91,12 +91,8 @@ void TakeScheduledFlag() {
   Unexpected(act, mode);
 }
 
-short ShowCompletionDialog(std::string message, std::string buttons, std::string title) {
-  short buttonMode = 0, textMode = 0, optionMode = 0;
-  std::string texts, options, checks, checkMode = "0";
-  long itemHeight = 400, rowGap = 120, columnGap = 120;
-  return FModuShow(message, buttons, buttonMode, texts, textMode, options, optionMode, checks, checkMode, title,
-                   itemHeight, rowGap, columnGap);
+short ShowCompletionDialog(const std::string& message, const std::string& buttons, const std::string& title) {
+  return Completion().ShowCompletion(message, buttons, title);
 }
 
 // The migration tool moves an installation that lies in the program-files

@@ -1,7 +1,6 @@
 #include "engine/download_option.h"
 
-#include "forms/m000f.h"
-#include "forms/m001f.h"
+#include "engine/views.h"
 #include "log/messages.h"
 #include "settings/registry.h"
 #include "sys/files.h"
@@ -24,13 +23,10 @@ void DownloadOption(std::string& path, short& mode) {
   if (path.back() != '/') path += '/';
   Aw(2) = path;
 
-  M000F* owner = LoadedM000F();
-  M001F form;
-  form.Lab2 = owner ? owner->Lab2 : 0;
-  form.EmulateModal(owner);
-  if (form.Cancel) {
+  const DownloadOutcome outcome = Download().Download(StartForm().ServerChoice());
+  if (outcome.cancelled) {
     mode = -1;
-  } else if (form.Lis != 0) {
+  } else if (outcome.listed != 0) {
     ErrorTriple write(true);
     Registry(nullptr, "Mainte", "2", kRegistryWrite, write);
     mode = 0;

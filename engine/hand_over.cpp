@@ -1,7 +1,8 @@
 #include "engine/hand_over.h"
 
 #include "db/locks.h"
-#include "forms/m000f.h"
+#include "engine/maintenance_kind.h"
+#include "engine/views.h"
 #include "log/messages.h"
 #include "log/mainte_time_log.h"
 #include "log/run_state.h"
@@ -13,17 +14,10 @@
 namespace qxd {
 
 std::string KindName(short mode) {
-  switch (mode) {
-    case 0: return "差分更新";
-    case 1: return "標準改訂";
-    case 2: return "単価改訂";
-    case 3: return "その他";
-    case 4: return "ｼｽﾃﾑ更新";
-    case 5: return "Addin更新";
-    case 6: return "地区ﾃﾞｰﾀ更新";
-    case -2: return "Tallyra";
-    default: return {};
-  }
+  if (const auto kind = KindOfDigit(mode)) return RowOf(*kind).startName;
+  if (mode == 3) return "その他";
+  if (mode == -2) return "Tallyra";
+  return {};
 }
 
 void StartFailureMessage(short mode) {
@@ -48,10 +42,7 @@ long StartProgram(const std::string& file, const std::string& parameters, int sh
 
 void UnloadStartForm(bool handedOn) {
   // The form never releases the lock itself here: the release below is the only one.
-  if (M000F* form = LoadedM000F()) {
-    form->blnUnlock = true;
-    form->Unload();
-  }
+  StartForm().UnloadKeepingLock();
   if (!handedOn) ReleaseMaintenance();
 }
 

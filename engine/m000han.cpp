@@ -1,5 +1,7 @@
 #include "engine/m000han.h"
 
+#include <vector>
+
 #include "db/installed_list.h"
 #include "db/session.h"
 #include "db/snull.h"
@@ -10,8 +12,7 @@
 #include "engine/han_call.h"
 #include "engine/list_compare.h"
 #include "engine/processing_choice.h"
-#include "forms/m002f.h"
-#include "forms/widgets/form.h"
+#include "engine/views.h"
 #include "log/exists.h"
 #include "log/run_log.h"
 #include "log/run_state.h"
@@ -91,8 +92,7 @@ void CleanUpAfterFailure() {
     } catch (const std::exception&) {
     }
   }
-  for (Form* f : std::vector<Form*>(LoadedForms()))
-    if (dynamic_cast<M002F*>(f)) f->Unload();
+  Selection().CloseSelection();
   // Slot 1 may still hold the shipment's list, which has a "Lock" table of its
   // own: the release of "Maintenance" must reach the system database.
   const jet::Database& slot1 = Db().Databases[1];

@@ -1,14 +1,12 @@
 #include "engine/m000main.h"
 
-#include <vector>
-
 #include "db/locks.h"
 #include "db/program_end.h"
 #include "engine/download_option.h"
 #include "engine/m000han.h"
 #include "engine/m000next.h"
 #include "engine/support_page.h"
-#include "forms/m000f.h"
+#include "engine/views.h"
 #include "log/messages.h"
 #include "log/run_log.h"
 #include "log/run_state.h"
@@ -26,12 +24,6 @@ namespace {
 
 constexpr const char* kModule = "qxdm000";
 constexpr const char* kProc = "m000main";
-
-int SourceChoice(M000F& form) {
-  std::vector<ArrayControl> options;
-  for (OptionButton* option : form.Option0.Elements()) options.push_back({option->Index(), option->Value()});
-  return SelectedIndex(options);
-}
 
 // The folder browser with prompt kind mode from start; "" when cancelled.
 std::string ChooseFolder(int mode, const std::string& start) {
@@ -84,13 +76,12 @@ void FromHandDownload(std::string& path, short& mode) {
 }
 
 // The companion product's download tool takes the whole maintenance over.
-[[noreturn]] void ToCompanionTool(M000F& form) {
+[[noreturn]] void ToCompanionTool() {
   const std::string tool = Run().AppDir + "/ZEPH_ONLINE/ZEPH_ONLINE.exe";
   TraceLog(",[ZEPH MOOOMain]ZEPH_ONLINE.exe 起動:" + tool + " zefiMaintenanceStart");
   InstanceLockRelease();
   ShellOpen(tool, " zefiMaintenanceStart", show_state::kNormal);
-  form.blnUnlock = true;
-  form.Unload();
+  StartForm().UnloadKeepingLock();
   ProcessUnlock("Maintenance", "");
   EndProgram(0);
 }
@@ -106,8 +97,7 @@ void M000Main(const std::string& pathIn) {
   RunLog(0, "[M000Main]Pth=" + path);
   TraceLog(",[M000Main]Pth=" + path);
 
-  M000F& form = TheM000F();
-  const int option = SourceChoice(form);
+  const int option = StartForm().SourceChoice();
   RunLog(0, "[M000Main]Opt=" + std::to_string(option));
 
   switch (option) {
@@ -124,7 +114,7 @@ void M000Main(const std::string& pathIn) {
       mode = 3;
       break;
     case 4:
-      ToCompanionTool(form);
+      ToCompanionTool();
     default:
       ReportUnexpectedSelect(kModule, 6, kProc, "optv(m000f.option0)", std::to_string(option));
       // Without a source there is nothing to run: not a differential update of no folder.

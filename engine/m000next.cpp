@@ -3,7 +3,7 @@
 #include "engine/completion.h"
 #include "engine/engine_state.h"
 #include "engine/hand_over.h"
-#include "forms/m000f.h"
+#include "engine/views.h"
 #include "log/mainte_time_log.h"
 #include "log/run_log.h"
 #include "log/run_state.h"
@@ -100,7 +100,7 @@ void M000Next(short mode, const std::string& ren, const std::string& path) {
       CompleteMaintenance(mode, path);
     default:
       // No program for this code. Without a start form nothing would release the lock later.
-      if (!LoadedM000F()) ReleaseMaintenance();
+      if (!StartForm().Loaded()) ReleaseMaintenance();
       StartFailureMessage(mode);
   }
 }

@@ -6,7 +6,7 @@
 #include "engine/engine_state.h"
 #include "engine/list_compare.h"
 #include "engine/m000han.h"
-#include "forms/m002f.h"
+#include "engine/views.h"
 #include "log/mainte_time_log.h"
 #include "log/messages.h"
 #include "log/run_log.h"
@@ -97,30 +97,20 @@ void WriteShosai(int key, const std::string& value, short& result) {
   result = -1;
 }
 
-void PrepareForm(M002F& f, const HanCall& call, const std::string& path) {
-  const KindSet found = KindSet::FromWord(call.modi);
-  f.Load();
-  f.ImNumber(0).SetValue(1);
-  for (const KindRow& row : kKindTable) {
-    f.Check0(row.checkBox).SetEnabled(found.Has(row.kind));
-    if (row.detailButton) f.VSEBtn(row.detailButton).SetEnabled(found.Has(row.kind));
-    f.SetPrpDir(row.checkBox, path);
-  }
+KindChoiceRequest SelectionRequest(const HanCall& call, const std::string& path) {
+  KindChoiceRequest request;
+  request.found = KindSet::FromWord(call.modi);
+  request.ticked = TickedAtFirst(request.found);
+  request.folders.fill(path);
   // The system update is taken from its own folder.
-  const KindRow& system = RowOf(MaintenanceKind::SystemUpdate);
-  f.SetPrpDir(system.checkBox, path + FolderOf(call.kindFolder, system.kind));
-  // An add-in update is ticked only when nothing else was found.
-  const KindSet others = found.Without(MaintenanceKind::AddinUpdate);
-  if (!others.Empty()) {
-    for (const KindRow& row : kKindTable)
-      if (row.kind != MaintenanceKind::AddinUpdate) f.Check0(row.checkBox).SetValue(others.Has(row.kind) ? 1 : 0);
-  } else if (found.Has(MaintenanceKind::AddinUpdate)) {
-    f.Check0(RowOf(MaintenanceKind::AddinUpdate).checkBox).SetValue(1);
-  }
+  request.folders[static_cast<std::size_t>(MaintenanceKind::SystemUpdate)] =
+      path + FolderOf(call.kindFolder, MaintenanceKind::SystemUpdate);
+  request.preparingView = Run().ZEPH_VQKido;
+  return request;
 }
 
-void TakeSelection(const M002F& f, const HanCall& call, std::string& path, short& result, std::string& ren) {
-  const short c = f.Cancel;
+void TakeSelection(const KindChoice& choice, const HanCall& call, std::string& path, short& result, std::string& ren) {
+  const short c = choice.word;
   if (c == -1) {
     result = -1;
     ren.clear();
@@ -137,7 +127,7 @@ void TakeSelection(const M002F& f, const HanCall& call, std::string& path, short
   if (chosen == KindSet{MaintenanceKind::SystemUpdate}) {
     result = RowOf(MaintenanceKind::SystemUpdate).digit;
     ren.clear();
-    WriteShosai(400, f.gstrBak, result);
+    WriteShosai(400, choice.backupFolder, result);
     path += systemFolder;
     return;
   }
@@ -145,7 +135,7 @@ void TakeSelection(const M002F& f, const HanCall& call, std::string& path, short
     const KindRow& row = RowOf(*chosen.FirstOf(kDetailedKinds));
     result = row.digit;
     ren = "r";
-    if (row.kind == MaintenanceKind::StandardRevision) WriteShosai(210, std::to_string(f.gintCD), result);
+    if (row.kind == MaintenanceKind::StandardRevision) WriteShosai(210, std::to_string(choice.cds), result);
     WriteShosai(1, path, result);
     TraceLog(std::string(",[M000Han]") + row.name + "：Aw(99)=" + Aw(99));
     return;
@@ -157,27 +147,28 @@ void TakeSelection(const M002F& f, const HanCall& call, std::string& path, short
   WriteShosai(0, std::to_string(c), result);
   WriteShosai(1, path, result);
   WriteShosai(2, systemFolder, result);
-  WriteShosai(210, std::to_string(f.gintCD), result);
-  WriteShosai(400, f.gstrBak, result);
+  WriteShosai(210, std::to_string(choice.cds), result);
+  WriteShosai(400, choice.backupFolder, result);
   if (system) path += systemFolder;
 }
 
 void Choose(const HanCall& call, std::string& path, short& result, std::string& ren) {
   TraceLog(",[M000Han]自動判別：2ｺ以上見つかった");
-  M002F form;
-  PrepareForm(form, call, path);
+  const KindChoiceRequest request = SelectionRequest(call, path);
   TheDialogs().Beep();
-  if (Run().ZEPH_VQKido)
-    form.ShowPreparingView();
-  else
-    form.ReadyStoppedAnimation();
-  form.EmulateModal();
-  if (form.Loaded()) form.Unload();
-  TraceLog(",[M000Han]M000F実行：" + std::to_string(form.Cancel));
-  TakeSelection(form, call, path, result, ren);
+  const KindChoice choice = Selection().ChooseKinds(request);
+  TraceLog(",[M000Han]M000F実行：" + std::to_string(choice.word));
+  TakeSelection(choice, call, path, result, ren);
 }
 
 }  // namespace
+
+KindSet TickedAtFirst(KindSet found) {
+  // An add-in update is ticked only when nothing else was found.
+  const KindSet others = found.Without(MaintenanceKind::AddinUpdate);
+  if (!others.Empty()) return others;
+  return found.Has(MaintenanceKind::AddinUpdate) ? KindSet{MaintenanceKind::AddinUpdate} : KindSet{};
+}
 
 void ProcessingChoice(HanCall& call, std::string& path, short& result, std::string& ren) {
   const short d = static_cast<short>(call.sourceKind * 100 + call.modi);

@@ -10,6 +10,9 @@
 
 namespace qxd {
 
+// The kinds ticked on the selection form at first among those found.
+KindSet TickedAtFirst(KindSet found);
+
 void ProcessingChoice(HanCall& call, std::string& path, short& result, std::string& ren);
 
 }  // namespace qxd

@@ -3,12 +3,12 @@
 #include <QPointer>
 #include <QShowEvent>
 
+#include "db/locks.h"
+#include "engine/m000main.h"
 #include "forms/button_rules.h"
 #include "forms/form_activation.h"
 #include "forms/icons.h"
-#include "forms/lock_release.h"
 #include "forms/program_version.h"
-#include "forms/run_driver.h"
 #include "forms/widgets/vb_events.h"
 #include "log/exists.h"
 #include "log/mainte_time_log.h"
@@ -125,7 +125,7 @@ void M000F::FormLoad() {
 
 void M000F::FormUnload(bool&) {
   FormU(*this, kSection);
-  if (!blnUnlock) ReleaseLock("Maintenance", "");
+  if (!blnUnlock) ProcessUnlock("Maintenance", "");
   ForgetFormActivation(this);
 }
 
@@ -182,7 +182,7 @@ void M000F::VSEBtn_MouseUp(int index, int button, int, double x, double y) {
   if (!ButtonReleaseActs(VSEBtn, index, button, x, y)) return;
   switch (index) {
     case 0:
-      CallRunDriver("");
+      M000Main("");
       break;
     case 1: {
       const int edition = Run().EditionNo;

@@ -20,6 +20,7 @@
 #include <array>
 #include <string>
 
+#include "engine/views.h"
 #include "forms/widgets/animation.h"
 #include "forms/widgets/check_box.h"
 #include "forms/widgets/control_array.h"
@@ -52,12 +53,16 @@ class M002F : public Form {
   // Which detail settings was started last: the button index 10, 11, 12, 15,
   // or -(digit + 1) when the OK action started it; 0 before any start.
   short mintsho = 0;
-  // Bits 1, 2, 4, 32 of the kinds whose detail settings reported completion.
+  // The selection-word bits of the kinds whose detail settings reported completion.
   short mintShoDone = 0;
   // Ticks of Timer1 without the window.
   short mintCnt = 0;
 
-  // The data folder of kind index (0..5); another index is the subscript error 9.
+  // Loads the form with the boxes of the kinds found enabled, those to tick
+  // ticked (the add-in update's alone), each kind's folder and the CD count 1.
+  void Fill(const KindChoiceRequest& request);
+
+  // The data folder of check box index (0..5); another index is the subscript error 9.
   std::string prpDir(int index) const;
   void SetPrpDir(int index, const std::string& folder);
 
@@ -102,6 +107,13 @@ class M002F : public Form {
   void showEvent(QShowEvent* event) override;
 
  private:
+  static constexpr double kRightPanelWidth = 1675;
+  // The parts of the design.
+  void AddKindRows(ElasticPanel& vse);
+  void AddCdCount(ElasticPanel& vse);
+  void AddPreparingView(ElasticPanel& vse);
+  void ConnectEvents();
+
   // The Activate handler: runs when this form becomes the active form of the
   // tool (shown, or coming from another of its forms).
   void Activate();

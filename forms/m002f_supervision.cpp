@@ -2,9 +2,11 @@
 // Timer1 waits for its window, Timer2 for the window to go away and for the
 // completion report.
 #include <QCoreApplication>
+#include <optional>
 
 #include "db/locks.h"
 #include "db/program_end.h"
+#include "engine/maintenance_kind.h"
 #include "forms/command_text.h"
 #include "forms/m002f.h"
 #include "forms/process_command_text.h"
@@ -193,21 +195,16 @@ void M002F::DetailSettingsEnded() {
   Registry(this, "Mainte", "51", kRegistryRead, read);
   if (read.erc != 0) lastSettingsErc_ = read.erc;
 
+  // The report is the digit of the kind whose detail settings completed.
   const std::string& done = Aw(51);
-  short bit = 0;
-  if (done == "1")
-    bit = 1;
-  else if (done == "2")
-    bit = 2;
-  else if (done == "0")
-    bit = 4;
-  else if (done == "6")
-    bit = 32;
-  else {
+  std::optional<MaintenanceKind> reported;
+  for (MaintenanceKind kind : kDetailedKinds)
+    if (done == std::to_string(RowOf(kind).digit)) reported = kind;
+  if (!reported) {
     EndedWithoutReport();
     return;
   }
-  mintShoDone = static_cast<short>(mintShoDone | bit);
+  mintShoDone = static_cast<short>(mintShoDone | RowOf(*reported).bit);
   endsWithoutReport_ = 0;
 
   if (mintsho < 0) {

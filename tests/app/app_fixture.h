@@ -25,10 +25,9 @@
 #include "db/program_end.h"
 #include "db/session.h"
 #include "engine/engine_state.h"
-#include "forms/lock_release.h"
+#include "forms/form_views.h"
 #include "forms/m000f.h"
 #include "forms/process_command_text.h"
-#include "forms/run_driver.h"
 #include "jet/jet.h"
 #include "log/run_state.h"
 #include "log/trace_log.h"
@@ -131,6 +130,7 @@ struct EngineCall {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseFormViews();
     NewInstallation();
     TheEngineCalls().m000Main = [this](const std::string& path) {
       calls.push_back({"M000Main", 0, "", path});
@@ -179,10 +179,9 @@ class AppTest : public ::testing::Test {
 
   static void Cleanup() {
     // Forms left loaded by a run are unloaded without touching the lock table.
-    LockRelease() = [](const std::string&, const std::string&) { return true; };
+    if (M000F* form = LoadedM000F()) form->blnUnlock = true;
     while (!LoadedForms().empty()) LoadedForms().back()->Unload();
     ReleaseM000F();
-    LockRelease() = [](const std::string& name, const std::string& holder) { return ProcessUnlock(name, holder); };
     Reset();
   }
 
@@ -217,7 +216,6 @@ class AppTest : public ::testing::Test {
     ResetEngineState();
     ResetFontSettings();
     ApplyConfig(ConfigValues{});
-    RunDriver() = nullptr;
     ClearProcessCommandText();
   }
 

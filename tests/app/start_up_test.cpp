@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/start_up_end.h"
+#include "forms/widgets/vb_events.h"
 #include "log/run_state.h"
 #include "tests/app/app_fixture.h"
 
@@ -28,10 +29,11 @@ TEST_F(StartUpTest, NormalStartTakesTheLockAndShowsTheStartForm) {
     EXPECT_TRUE(std::filesystem::exists(TimingFile()));
     EXPECT_TRUE(RunLogHas(std::string("[QXD起動]") + text));
     EXPECT_TRUE(calls.empty());
-    // The start form's OK runs the engine.
-    CallRunDriver("");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].what, "M000Main");
+    // The start form's OK runs the engine's driver (its folder browser is cancelled here).
+    const std::size_t prompts = dialogs.folderPrompts.size();
+    LoadedM000F()->VSEBtn_MouseUp(0, vbmouse::kLeft, 0, 10, 10);
+    EXPECT_TRUE(RunLogHas("[M000Main]Pth="));
+    EXPECT_EQ(dialogs.folderPrompts.size(), prompts + 1);
     EXPECT_EQ(dialogs.pointers.back(), 0);
     EXPECT_TRUE(dialogs.boxes.empty());
     NextCase();

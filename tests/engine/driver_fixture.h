@@ -1,7 +1,7 @@
 // A fixture for the run driver and the completion step: an installation with
 // a real system database holding "Maintenance" for this run, both settings
 // hives, a fake shell, scripted dialogs, a fake clock and an ending that throws
-// ProgramEnded. The start form is a real (offscreen) M000F.
+// ProgramEnded. The forms are the fake views.
 #pragma once
 
 // These tests start no database worker process.
@@ -9,8 +9,6 @@
 #define DB_WORKER ""
 #endif
 
-#include <QObject>
-#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -20,16 +18,13 @@
 #include "db/program_end.h"
 #include "db/session.h"
 #include "engine/engine_state.h"
-#include "forms/fmodu.h"
-#include "forms/lock_release.h"
-#include "forms/m000f.h"
-#include "forms/widgets/form.h"
 #include "log/trace_log.h"
 #include "settings/config_files.h"
 #include "settings/registry.h"
 #include "settings/user_settings.h"
 #include "sys/instance_lock.h"
 #include "tests/db/db_fixture.h"
+#include "tests/engine/fake_views.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/log_lines.h"
 
@@ -49,7 +44,7 @@ class DriverTest : public DbTest {
     ResetAw();
     ResetEngineState();
     ApplyConfig(ConfigValues{});
-    LockRelease() = [](const std::string& name, const std::string& holder) { return ProcessUnlock(name, holder); };
+    views.completion.lockHeld = [] { return ProcessLockHeldBy("Maintenance", ""); };
     StartSession();
     ASSERT_TRUE(ProcessLock("Maintenance"));
     ASSERT_TRUE(InstanceLockTake(appDir));
@@ -70,15 +65,7 @@ class DriverTest : public DbTest {
   }
 
   // Unloads what a test left loaded without touching the lock.
-  static void CloseForms() {
-    if (M000F* form = LoadedM000F()) {
-      form->blnUnlock = true;
-      form->Unload();
-    }
-    const std::vector<Form*> loaded = LoadedForms();
-    for (Form* form : loaded) form->Unload();
-    ReleaseM000F();
-  }
+  void CloseForms() { views.startForm.loaded = false; }
 
   // Runs body, which must end the process; the exit code.
   int Ends(const std::function<void()>& body) {
@@ -107,32 +94,16 @@ class DriverTest : public DbTest {
   }
 
   // The start form as the interactive run has it: loaded, with option index chosen.
-  M000F& StartForm(int option = 0) {
-    M000F& form = TheM000F();
-    for (OptionButton* o : form.Option0.Elements()) o->SetValue(o->Index() == option);
-    return form;
+  FakeStartForm& StartForm(int option = 0) {
+    views.startForm.loaded = true;
+    views.startForm.option = option;
+    return views.startForm;
   }
+  bool StartFormLoaded() const { return views.startForm.loaded; }
 
-  // Works the next generic dialog with act once it shows; what it showed is kept.
-  struct SeenDialog {
-    bool shown = false;
-    std::string caption;
-    std::vector<std::string> lines;
-    std::vector<std::string> buttons;
-    bool lockHeld = false;  // "Maintenance" held while the dialog was up
-  };
-  void OnDialog(std::function<void(FModu&)> act) {
-    dialogAct_ = std::move(act);
-    QTimer::singleShot(0, &pollOwner_, [this] { PollDialog(); });
-  }
-  // Presses button index of the next generic dialog (-1 closes its window).
+  // Presses button index of the next completion dialog (-1 closes its window); what it showed is kept.
   void PressOnDialog(int index) {
-    OnDialog([index](FModu& d) {
-      if (index < 0)
-        d.close();
-      else
-        d.cmd_Click(index);
-    });
+    views.completion.act = [index](const SeenDialog&) { return static_cast<short>(index); };
   }
 
   std::string Setting(const std::string& section, const std::string& key) {
@@ -142,31 +113,11 @@ class DriverTest : public DbTest {
   // Run log lines of today, the time of day cut off.
   std::vector<std::string> RunLogLines() { return LogLines(RunLogText()); }
 
+  FakeViews views;
   FakeShell shell;
   ThrowingProgramExit throwingExit;
   PortOverride<ProgramExit> exitOverride{ProgramExitPort(), throwingExit};
-  SeenDialog seen;
-
- private:
-  void PollDialog() {
-    for (Form* f : LoadedForms())
-      if (auto* d = dynamic_cast<FModu*>(f); d && d->isVisible()) {
-        seen.shown = true;
-        seen.caption = d->Caption();
-        for (Label* l : d->lbl.Elements())
-          if (l->isVisible()) seen.lines.push_back(l->Caption());
-        for (CommandButton* b : d->cmd.Elements())
-          if (b->isVisible()) seen.buttons.push_back(b->Caption());
-        seen.lockHeld = ProcessLockHeldBy("Maintenance", "");
-        dialogAct_(*d);
-        return;
-      }
-    QTimer::singleShot(1, &pollOwner_, [this] { PollDialog(); });
-  }
-
-  std::function<void(FModu&)> dialogAct_;
-  // A poll still waiting when the test ends goes with it.
-  QObject pollOwner_;
+  SeenDialog& seen = views.completion.seen;
 };
 
 }  // namespace qxd::test

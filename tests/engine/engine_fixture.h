@@ -17,8 +17,6 @@
 #include "db/program_end.h"
 #include "db/session.h"
 #include "engine/engine_state.h"
-#include "forms/m002f.h"
-#include "forms/widgets/form.h"
 #include "jet/jet.h"
 #include "log/run_state.h"
 #include "log/trace_log.h"
@@ -28,10 +26,10 @@
 #include "settings/secrets.h"
 #include "settings/user_settings.h"
 #include "settings/work_area.h"
-#include "suite/avigen/clips.h"
 #include "suite/lzhwrite/lzh_writer.h"
 #include "suite/qxdb/builders.h"
 #include "settings/secrets_file.h"
+#include "tests/engine/fake_views.h"
 #include "tests/jet/jet_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/made_up_secrets.h"
@@ -86,12 +84,10 @@ class EngineTest : public ::testing::Test {
     admin::AddRow(sys, "S000", {{"A000", "T114"}, {"A011", StdDbPath()}});
     sys.Close();
     WriteFile(appDir + "/qxs.Mdb", "");
-    WriteFile(appDir + "/Wait.avi", avi::WriteAvi(avi::WaitClip()));
     ProgramExitPort().Use(&exit_);
   }
 
   void TearDown() override {
-    for (Form* f : std::vector<Form*>(LoadedForms())) f->Unload();
     TraceLogClose();
     ProgramExitPort().Use(nullptr);
     ResetDbSession();
@@ -178,15 +174,9 @@ class EngineTest : public ::testing::Test {
   }
   std::string RunLogText() const { return FromCp932(ReadFile(dir / ("log/QXD" + qxd::Run().WeekdayNo + ".log"))); }
 
-  // The selection form shown by the handler, when the handler shows it.
-  static M002F* SelectionForm() {
-    for (Form* f : LoadedForms())
-      if (auto* m = dynamic_cast<M002F*>(f)) return m;
-    return nullptr;
-  }
-
   TempDir dir;
   std::string suite, appDir, cd;
+  FakeViews views;
   FakeScreen screen;
   ScriptedDialogs dialogs;
   FakeShell shell;

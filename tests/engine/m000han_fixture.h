@@ -2,9 +2,7 @@
 // selection form answered by the test.
 #pragma once
 
-#include <QTimer>
 #include <functional>
-#include <memory>
 
 #include "engine/m000han.h"
 #include "sys/lzh.h"
@@ -24,40 +22,31 @@ class M000HanTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  // Runs the handler on the data folder (without its final "/"); onForm acts
-  // on the selection form once it is shown (it is closed with Cancel else).
-  void Run(short sourceKind = 0, std::function<void(M002F&)> onForm = {}) {
+  // The selection's answer: the request the handler made, the choice to fill.
+  using OnForm = std::function<void(const KindChoiceRequest&, KindChoice&)>;
+
+  // Runs the handler on the data folder (without its final "/"); onForm
+  // answers the selection form when it is shown (it is cancelled else).
+  void Run(short sourceKind = 0, OnForm onForm = {}) {
     StartSession();
-    formShown = false;
-    // A timer of the test's own, so that a form that never came leaves no
-    // pending call behind for the next test.
-    formTimer = std::make_unique<QTimer>();
-    formTimer->setSingleShot(true);
-    QObject::connect(formTimer.get(), &QTimer::timeout, [this, onForm] {
-      M002F* f = SelectionForm();
-      if (!f) return;
-      formShown = true;
-      if (onForm) onForm(*f);
-      if (f->Loaded()) f->Unload();
-    });
-    formTimer->start(0);
+    views.selection.shown.clear();
+    views.selection.answer = [onForm](const KindChoiceRequest& request) {
+      KindChoice choice;
+      if (onForm) onForm(request, choice);
+      return choice;
+    };
     path = cd;
     result = 99;
     ren = "?";
     M000Han(path, sourceKind, result, ren);
+    formShown = !views.selection.shown.empty();
   }
-  // Chooses the selection word on the form as an accepted OK leaves it.
-  static std::function<void(M002F&)> Choose(short word, short cds = 1, std::string backup = "") {
-    return [=](M002F& f) {
-      f.Cancel = word;
-      f.gintCD = cds;
-      f.gstrBak = backup;
-      f.Unload();
-    };
+  // The selection word as an accepted OK leaves it.
+  static OnForm Choose(short word, short cds = 1, std::string backup = "") {
+    return [=](const KindChoiceRequest&, KindChoice& choice) { choice = {word, cds, backup}; };
   }
   std::vector<std::string> Texts() const { return dialogs.Texts(); }
 
-  std::unique_ptr<QTimer> formTimer;
   std::string path, ren;
   short result = 0;
   bool formShown = false;

@@ -12,20 +12,13 @@ namespace {
 
 TEST_F(M000HanTest, OnlyADifferentialUpdateStillShowsTheForm) {
   MakeList({{"差分\\", "0412.lzh", "2009/04/01"}});
-  std::vector<bool> enabled, ticked;
-  std::string folder;
-  Run(0, [&](M002F& f) {
-    for (int i = 0; i <= 5; ++i) {
-      enabled.push_back(f.Check0(i).Enabled());
-      ticked.push_back(f.Check0(i).Value() == 1);
-    }
-    folder = f.prpDir(2);
-    Choose(4)(f);
-  });
-  EXPECT_TRUE(formShown);
-  EXPECT_EQ(enabled, (std::vector<bool>{false, false, true, false, false, false}));
-  EXPECT_EQ(ticked, (std::vector<bool>{false, false, true, false, false, false}));
-  EXPECT_EQ(folder, cd + "/");
+  Run(0, Choose(4));
+  ASSERT_TRUE(formShown);
+  const KindChoiceRequest& shown = views.selection.shown.at(0);
+  EXPECT_EQ(shown.found, KindSet{MaintenanceKind::DifferentialUpdate});
+  EXPECT_EQ(shown.ticked, KindSet{MaintenanceKind::DifferentialUpdate});
+  EXPECT_EQ(shown.folders[static_cast<std::size_t>(MaintenanceKind::DifferentialUpdate)], cd + "/");
+  EXPECT_FALSE(shown.preparingView);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ren, "r");
   EXPECT_EQ(path, cd + "/");
@@ -113,10 +106,9 @@ TEST_F(M000HanTest, FailedSettingsWritesMakeTheResultMinus1) {
     fs::remove(suite + "/000000.mdb");
     qxd::Run().ScheduledRun = scheduled;
     MakeList({{"差分\\", "0412.lzh", "2009/04/01"}, {"地区\\", "a.mdb", "2009/04/01"}});
-    Run(0, [&](M002F& f) {
-      f.Unload();
+    Run(0, [&](const KindChoiceRequest& request, KindChoice& choice) {
       setenv("QXD_USER_HIVE", damaged.c_str(), 1);
-      Choose(36)(f);
+      Choose(36)(request, choice);
     });
     setenv("QXD_USER_HIVE", hive.c_str(), 1);
     EXPECT_EQ(result, -1);
@@ -395,17 +387,9 @@ TEST_F(M000HanTest, TheCustomersOwnListWinsOverTheCommonOne) {
 TEST_F(M000HanTest, TheCompanionProductSeesThePreparingView) {
   qxd::Run().ZEPH_VQKido = true;
   MakeList({{"差分\\", "0412.lzh", "2009/04/01"}});
-  std::string caption;
-  bool playing = false, boxesVisible = true;
-  Run(0, [&](M002F& f) {
-    caption = f.Caption();
-    playing = f.Animation1->isVisible();
-    boxesVisible = f.Check0(2).isVisible();
-    Choose(4)(f);
-  });
-  EXPECT_EQ(caption, "ﾒﾝﾃﾅﾝｽの準備");
-  EXPECT_TRUE(playing);
-  EXPECT_FALSE(boxesVisible);
+  Run(0, Choose(4));
+  ASSERT_TRUE(formShown);
+  EXPECT_TRUE(views.selection.shown.at(0).preparingView);
   EXPECT_EQ(result, 0);
 }
 

@@ -40,7 +40,7 @@ TEST_F(M000MainTest, CancelledFolderBrowserLeavesNothingToDo) {
   EXPECT_EQ(DriverLines(), expected);
   EXPECT_TRUE(Engine().NoMainteData);
   EXPECT_TRUE(shell.opens.empty());
-  EXPECT_NE(LoadedM000F(), nullptr);
+  EXPECT_TRUE(StartFormLoaded());
   EXPECT_TRUE(MaintenanceHeld());
 }
 
@@ -128,7 +128,7 @@ TEST_F(M000MainTest, OtherProcessingStartsTheDetailSettingsProgram) {
   EXPECT_EQ(shell.opens[0].file, appDir + "/QxS.exe");
   EXPECT_EQ(shell.opens[0].parameters, "3 ");
   EXPECT_EQ(shell.opens[0].showState, show_state::kNormal);
-  EXPECT_EQ(LoadedM000F(), nullptr);
+  EXPECT_FALSE(StartFormLoaded());
   EXPECT_TRUE(MaintenanceHeld());
 }
 
@@ -148,7 +148,7 @@ TEST_F(M000MainTest, CompanionDownloadToolTakesTheMaintenanceOver) {
   EXPECT_EQ(shell.opens[0].parameters, " zefiMaintenanceStart");
   EXPECT_EQ(shell.opens[0].showState, show_state::kNormal);
   EXPECT_TRUE(instanceFree);
-  EXPECT_EQ(LoadedM000F(), nullptr);
+  EXPECT_FALSE(StartFormLoaded());
   EXPECT_FALSE(MaintenanceHeld());
   EXPECT_EQ(DriverLines(), (std::vector<std::string>{"[M000Main]Pth=", "[M000Main]Opt=4"}));
   const std::string traced = FromCp932(ReadFile(trace));
@@ -159,11 +159,7 @@ TEST_F(M000MainTest, CompanionDownloadToolTakesTheMaintenanceOver) {
 }
 
 TEST_F(M000MainTest, NoOptionSelectedIsReportedAndRunsNothing) {
-  M000F& form = StartForm(0);
-  for (OptionButton* o : form.Option0.Elements()) {
-    o->setAutoExclusive(false);
-    o->SetValue(false);
-  }
+  StartForm(-1);  // no option selected
   M000Main("");
   EXPECT_EQ(dialogs.Texts(),
             std::vector<std::string>{"予期しない select 文です。[qxdm000] 6 (m000main) optv(m000f.option0) = -1"});

@@ -95,7 +95,7 @@ TEST_F(M000NextTest, HandOverStartsTheProgramOfEachOutcome) {
     EXPECT_EQ(shell.opens[0].showState, c.show);
     EXPECT_TRUE(instanceFreeAtStart);
     EXPECT_FALSE(InstanceLockHeld());
-    EXPECT_EQ(LoadedM000F(), nullptr);
+    EXPECT_FALSE(StartFormLoaded());
     EXPECT_EQ(MaintenanceHeld(), c.lockHandedOn);
     EXPECT_EQ(Setting("Mainte", "Auto.Mode"), Fill(c.autoMode, appDir, data));
     EXPECT_EQ(Setting("Mainte", "Auto"), c.autoMode == "<none>" ? "<none>" : "1");
@@ -109,7 +109,7 @@ TEST_F(M000NextTest, ContinuationHandsOverWithoutAStartForm) {
   M000Next(1, "r", data);
   ASSERT_EQ(shell.opens.size(), 1u);
   EXPECT_EQ(shell.opens[0].parameters, "r1 " + data);
-  EXPECT_EQ(LoadedM000F(), nullptr);
+  EXPECT_FALSE(StartFormLoaded());
   EXPECT_TRUE(MaintenanceHeld());
 }
 
@@ -143,7 +143,7 @@ TEST_F(M000NextTest, FailedStartReleasesTheLock) {
     EXPECT_TRUE(dialogs.boxes[0].beeped);
     EXPECT_FALSE(MaintenanceHeld());
     EXPECT_TRUE(InstanceLockHeld());
-    EXPECT_EQ(LoadedM000F(), nullptr);
+    EXPECT_FALSE(StartFormLoaded());
     EXPECT_FALSE(TimingFileExists());
   }
 }
@@ -159,7 +159,7 @@ TEST_F(M000NextTest, NothingToDoLeavesEverythingAsItIs) {
     EXPECT_TRUE(shell.opens.empty());
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_TRUE(Engine().NoMainteData);
-    EXPECT_NE(LoadedM000F(), nullptr);
+    EXPECT_TRUE(StartFormLoaded());
     EXPECT_TRUE(MaintenanceHeld());
     // Only the VQ-maintenance editions keep the start time.
     EXPECT_EQ(TimingFileExists(), edition == 3);
@@ -247,7 +247,7 @@ TEST_F(M000NextTest, CompletionOfOtherEditions) {
     EXPECT_FALSE(TimingFileExists());
     // A restart unloads the start form; the close ends the process with it loaded.
     if (!c.program.empty()) {
-      EXPECT_EQ(LoadedM000F(), nullptr);
+      EXPECT_FALSE(StartFormLoaded());
     }
     EXPECT_TRUE(dialogs.boxes.empty());
     CloseForms();
@@ -295,7 +295,7 @@ TEST_F(M000NextTest, VqEditionsAskBeforeTheRestart) {
       EXPECT_EQ(shell.opens[0].file + " " + shell.opens[0].parameters, appDir + "/Qx.exe Mainte");
     }
     EXPECT_FALSE(MaintenanceHeld());
-    EXPECT_EQ(LoadedM000F(), nullptr);
+    EXPECT_FALSE(StartFormLoaded());
     // The VQ-maintenance editions keep their timing file.
     EXPECT_TRUE(TimingFileExists());
     // No schedule result is recorded here.

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/lock_release.h"
+#include "forms/form_views.h"
 #include "forms/process_command_text.h"
-#include "forms/run_driver.h"
 #include "log/run_state.h"
 #include "log/trace_log.h"
 #include "platform/text.h"
@@ -51,16 +50,10 @@ class FormsTest : public ::testing::Test {
     WorkWidth = 1024 * 15;
     WorkHeight = 768 * 15;
     SetProcessCommandText("");
-    RunDriver() = nullptr;
-    LockRelease() = [this](const std::string& name, const std::string& holder) {
-      releases.push_back(name + "|" + holder);
-      return true;
-    };
+    UseFormViews();
   }
   void TearDown() override {
     TraceLogClose();
-    RunDriver() = nullptr;
-    LockRelease() = nullptr;
     ClearProcessCommandText();
     unsetenv("QXD_USER_HIVE");
     unsetenv("QXD_MACHINE_HIVE");
@@ -91,8 +84,6 @@ class FormsTest : public ::testing::Test {
   FakeWindows windows;
   FakeProcesses processes;
   FakeClock clock;
-  std::vector<std::string> releases;
-
 };
 
 }  // namespace qxd::test

@@ -4,10 +4,16 @@
 #include <QTest>
 #include <memory>
 
+#include "db/locks.h"
+#include "db/session.h"
 #include "forms/fonts.h"
 #include "forms/m000f.h"
 #include "forms/widgets/vb_events.h"
+#include "jet/jet.h"
 #include "log/mainte_time_log.h"
+#include "settings/secrets.h"
+#include "suite/qxdb/builders.h"
+#include "tests/support/made_up_secrets.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace qxd::test {
@@ -18,6 +24,9 @@ class M000FTest : public FormsTest {
   void TearDown() override {
     form.reset();
     ReleaseM000F();
+    ResetDbSession();
+    TheSecrets() = Secrets();
+    jet::DBEngine().SetSystemDB("");
     FormsTest::TearDown();
   }
   M000F& Make() {
@@ -27,6 +36,24 @@ class M000FTest : public FormsTest {
   }
   std::string CompanionTool() const { return appDir + "/ZEPH_ONLINE/ZEPH_ONLINE.exe"; }
   std::string TimingFile() const { return dir / "state/MainteTime.log"; }
+
+  // The system database with "Maintenance" held by this run, as start-up leaves it.
+  void HoldMaintenance() {
+    if (!Db().Databases[1].IsOpen()) {
+      WriteAndLoadMadeUpSecrets(appDir);
+      const Secrets& s = TheSecrets();
+      admin::CreateWorkgroupFile(appDir + "/QXSYS.MDW", MadeUpPassword(6, 4),
+                                 {{"QXﾕｰｻﾞｰ", s.WorkgroupPassword, {"Admins"}, false}});
+      jet::DBEngine().SetSystemDB(appDir + "/QXSYS.MDW");
+      jet::Workspace ws = jet::DBEngine().CreateWorkspace("fixture", "QXﾕｰｻﾞｰ", s.WorkgroupPassword);
+      admin::CreateSystemDatabase(ws, appDir + "/QXSYS.MDB", s.DbPassword.at('S'), {"Maintenance"}).Close();
+      jet::DBEngine().SetSystemDB("");
+      std::string msg;
+      ASSERT_EQ(StartDatabaseSession(msg), 0) << msg;
+    }
+    ASSERT_TRUE(ProcessLock("Maintenance"));
+  }
+  static bool MaintenanceHeld() { return ProcessLockHeldBy("Maintenance", ""); }
 
   std::unique_ptr<M000F> form;
 };
@@ -149,8 +176,8 @@ TEST_F(M000FTest, ServerSwitchOutsideInHouseModeOnlyRepaints) {
 }
 
 TEST_F(M000FTest, OkStartsTheRunDriverOnlyForAReleaseInside) {
-  std::vector<std::string> runs;
-  RunDriver() = [&](const std::string& folder) { runs.push_back(folder); };
+  // Each run of the driver opens its folder browser (cancelled here) for the folder "".
+  const std::vector<std::string>& runs = dialogs.folderPrompts;
   M000F& f = Make();
   f.Show();
 
@@ -173,7 +200,7 @@ TEST_F(M000FTest, OkStartsTheRunDriverOnlyForAReleaseInside) {
   QTest::mouseRelease(&ok, Qt::LeftButton, Qt::NoModifier, QPoint(200, 5));  // released outside
   QTest::keyClick(&ok, Qt::Key_Return);
   QTest::keyClick(&ok, Qt::Key_Space);
-  EXPECT_EQ(runs, (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(runs.size(), 4u);
   EXPECT_TRUE(f.Loaded());
   EXPECT_TRUE(shell.opens.empty());
 
@@ -200,7 +227,7 @@ TEST_F(M000FTest, ExitStartsTheMainProgramByEditionAndUnloads) {
     qxd::Run().EditionNo = c.edition;
     MainteTimeLog(0);
     shell.opens.clear();
-    releases.clear();
+    HoldMaintenance();
     M000F& f = Make();
     f.Show();
     f.VSEBtn_KeyUp(1, vbkey::kSpace, 0);
@@ -211,12 +238,13 @@ TEST_F(M000FTest, ExitStartsTheMainProgramByEditionAndUnloads) {
     EXPECT_EQ(std::filesystem::exists(TimingFile()), c.timingKept);
     EXPECT_FALSE(f.Loaded());
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(releases, std::vector<std::string>{"Maintenance|"});
+    EXPECT_FALSE(MaintenanceHeld());
     std::filesystem::remove(TimingFile());
   }
 }
 
 TEST_F(M000FTest, UnloadSavesTheGeometryAndReleasesTheLockUnlessReleasedBefore) {
+  HoldMaintenance();
   M000F& f = Make();
   f.Show();
   f.SetLeft(1500);
@@ -225,15 +253,16 @@ TEST_F(M000FTest, UnloadSavesTheGeometryAndReleasesTheLockUnlessReleasedBefore) 
   EXPECT_EQ(Setting("Down.M000", "Form.Left"), "1500");
   EXPECT_EQ(Setting("Down.M000", "Form.Top"), "900");
   EXPECT_EQ(Setting("Down.M000", "Form.WindowState"), "0");
-  EXPECT_EQ(releases, std::vector<std::string>{"Maintenance|"});
+  EXPECT_FALSE(MaintenanceHeld());
 
   // The next form comes back where this one was.
   M000F& again = Make();
   EXPECT_DOUBLE_EQ(again.Left(), 1500);
   EXPECT_DOUBLE_EQ(again.Top(), 900);
+  HoldMaintenance();
   again.blnUnlock = true;
   again.Unload();
-  EXPECT_EQ(releases.size(), 1u);
+  EXPECT_TRUE(MaintenanceHeld());
 }
 
 TEST_F(M000FTest, TheStartFormOfTheProcessLoadsOnUse) {

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "engine/processing_choice.h"
 #include "forms/m002f.h"
-#include "log/maintenance_kinds.h"
 #include "tests/forms/forms_fixture.h"
 
 namespace qxd::test {
@@ -25,25 +25,18 @@ class M002FTest : public FormsTest {
     FormsTest::TearDown();
   }
 
-  // Loaded with the boxes of the kinds in modi enabled and ticked, the CD
-  // count 1 and the folders "/data/0/" .. "/data/5/".
+  // Filled as the handler of the maintenance data fills it for the kinds in
+  // modi: their boxes enabled and ticked, the CD count 1 and the folders
+  // "/data/0/" .. "/data/5/" of the boxes.
   M002F& Make(int modi) {
     form = std::make_unique<M002F>();
-    M002F& f = *form;
-    f.Load();
-    f.ImNumber(0).SetValue(1);
-    const KindSet found = KindSet::FromWord(modi);
-    const KindSet others = found.Without(MaintenanceKind::AddinUpdate);
-    for (const KindRow& row : kKindTable) {
-      f.Check0(row.checkBox).SetEnabled(found.Has(row.kind));
-      if (row.detailButton) f.VSEBtn(row.detailButton).SetEnabled(found.Has(row.kind));
-      f.SetPrpDir(row.checkBox, "/data/" + std::to_string(row.checkBox) + "/");
-      if (!others.Empty() && row.kind != MaintenanceKind::AddinUpdate)
-        f.Check0(row.checkBox).SetValue(others.Has(row.kind) ? 1 : 0);
-    }
-    if (others.Empty() && found.Has(MaintenanceKind::AddinUpdate))
-      f.Check0(RowOf(MaintenanceKind::AddinUpdate).checkBox).SetValue(1);
-    return f;
+    KindChoiceRequest request;
+    request.found = KindSet::FromWord(modi);
+    request.ticked = TickedAtFirst(request.found);
+    for (const KindRow& row : kKindTable)
+      request.folders[static_cast<std::size_t>(row.kind)] = "/data/" + std::to_string(row.checkBox) + "/";
+    form->Fill(request);
+    return *form;
   }
 
   void Ok() { form->VSEBtn_MouseUp(0, 1, 0, 10, 10); }

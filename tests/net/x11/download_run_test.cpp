@@ -2,12 +2,15 @@
 // form shown with option 1 selected through its option array, OK pressed,
 // the folder chosen, the transfer window shown until it closes by itself.
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
-#include "engine/m000main.h"
+#include "forms/fmodu.h"
+#include "forms/form_views.h"
+#include "forms/m000f.h"
 #include "forms/m001f.h"
-#include "forms/run_driver.h"
 #include "suite/avigen/avi_writer.h"
 #include "suite/avigen/clips.h"
 #include "tests/engine/driver_fixture.h"
@@ -32,11 +35,14 @@ class DownloadRunTest : public DriverTest {
     TheSecrets().FtpUser = "qxdaccount";
     TheSecrets().FtpPassword = MadeUpPassword(0, 4) + "pw";
     WriteFile(appDir + "/Filecopy.avi", avi::WriteAvi(avi::FileCopyClip()));
-    RunDriver() = [](const std::string& folder) { M000Main(folder); };
+    // The real forms in place of the fixture's views.
+    UseFormViews();
   }
   void TearDown() override {
     if (!std::getenv("DISPLAY")) return;
-    RunDriver() = nullptr;
+    if (M000F* form = LoadedM000F()) form->blnUnlock = true;
+    for (Form* form : std::vector<Form*>(LoadedForms())) form->Unload();
+    ReleaseM000F();
     server.reset();
     proxyEnv.clear();
     DriverTest::TearDown();
@@ -60,7 +66,8 @@ class DownloadRunTest : public DriverTest {
   // ProgramEnded) and runs until the driver has handed its outcome on;
   // whether the transfer window was shown.
   bool PressOkOnOption1() {
-    M000F& form = StartForm(1);
+    M000F& form = TheM000F();
+    for (OptionButton* o : form.Option0.Elements()) o->SetValue(o->Index() == 1);
     form.Show();
     bool transferShown = false;
     QTimer watch;
@@ -76,6 +83,17 @@ class DownloadRunTest : public DriverTest {
     return transferShown;
   }
 
+  // Presses button index of the generic dialog once it shows.
+  void PressOnTheDialog(int index) { QTimer::singleShot(0, &pollOwner, [this, index] { PollDialog(index); }); }
+  void PollDialog(int index) {
+    for (Form* f : LoadedForms())
+      if (auto* d = dynamic_cast<FModu*>(f); d && d->isVisible()) {
+        d->cmd_Click(index);
+        return;
+      }
+    QTimer::singleShot(1, &pollOwner, [this, index] { PollDialog(index); });
+  }
+
   std::string ModeLine() {
     for (const std::string& line : RunLogLines())
       if (line.rfind("[M000Main]M000Next実行", 0) == 0) return line;
@@ -86,6 +104,8 @@ class DownloadRunTest : public DriverTest {
   std::string down;
   std::unique_ptr<FtpTestServer> server;
   std::vector<std::unique_ptr<ScopedEnv>> proxyEnv;
+  // A poll still waiting when the test ends goes with it.
+  QObject pollOwner;
 };
 
 TEST_F(DownloadRunTest, FetchedFilesAreADifferentialUpdateInTheChosenFolder) {
@@ -106,7 +126,7 @@ TEST_F(DownloadRunTest, NothingToFetchIsMinusTwoAndLeavesTheFolderSettingAlone) 
   SaveSetting("QX", "Mainte", "Mainte.Dir", dir / "earlier/");
   StartServer(TheSecrets().FtpPassword);
   dialogs.ChooseNext(down);
-  PressOnDialog(0);  // the completion's dialog
+  PressOnTheDialog(0);  // the completion's dialog
   EXPECT_TRUE(PressOkOnOption1());
 
   // The browser starts at the folder of the last download.
