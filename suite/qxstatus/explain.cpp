@@ -78,29 +78,19 @@ class Printer : public DetectionObserver {
   bool inKind_ = false;
 };
 
-// The kinds of the detection word in the order of the selection form, with their slot.
-struct KindRow {
-  short bit;
-  const char* name;
-  int slot;
-};
-constexpr KindRow kKinds[] = {
-    {kind::kStandardRevision, "標準改訂", 1},    {kind::kUnitPriceRevision, "単価改訂", 2},
-    {kind::kDifferentialUpdate, "差分更新", 0}, {kind::kSystemUpdate, "システム更新", 4},
-    {kind::kRegionDataUpdate, "地区ﾃﾞｰﾀ更新", 6},
-};
-
 void PrintSummary(const HanCall& call, std::ostream& out) {
   out << "result:\n";
-  for (const KindRow& k : kKinds) {
-    out << "  " << k.name << ": ";
-    if (call.modi & k.bit)
-      out << "found in " << (call.kindFolder[static_cast<std::size_t>(k.slot)].empty()
-                                 ? std::string("the data folder itself")
-                                 : call.kindFolder[static_cast<std::size_t>(k.slot)])
-          << "\n";
-    else
+  // The kinds with a folder, by the captions of the selection form.
+  const KindSet found = KindSet::FromWord(call.modi);
+  for (const KindRow& k : kKindTable) {
+    if (k.folder < 0) continue;
+    out << "  " << k.caption << ": ";
+    if (found.Has(k.kind)) {
+      const std::string where = FolderOf(call.kindFolder, k.kind);
+      out << "found in " << (where.empty() ? std::string("the data folder itself") : where) << "\n";
+    } else {
       out << "not found\n";
+    }
   }
   for (const SizeMismatch& m : ListSizeMismatches())
     out << "  size mismatch: " << m.file << " listed " << m.listed << " bytes, " << m.actual << " bytes in the folder\n";

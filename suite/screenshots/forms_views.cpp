@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "engine/processing_choice.h"
 #include "forms/m000f.h"
 #include "forms/m002f.h"
 #include "log/run_state.h"
@@ -72,23 +73,20 @@ const bool inHouse =
 
 // As the handler of the maintenance data leaves the form: the kinds found
 // enabled and ticked, one CD.
-std::unique_ptr<M002F> SelectionForm(int found) {
+std::unique_ptr<M002F> SelectionForm(KindSet found) {
   RecordWorkArea();
   auto form = std::make_unique<M002F>();
-  form->Load();
-  form->ImNumber(0).SetValue(1);
-  const int buttons[] = {10, 11, 12, 13, -1, 15};
-  for (int i = 0; i <= 5; ++i) {
-    form->Check0(i).SetEnabled(found & (1 << i));
-    if (buttons[i] > 0) form->VSEBtn(buttons[i]).SetEnabled(found & (1 << i));
-  }
-  for (int i : {0, 1, 2, 3, 5}) form->Check0(i).SetValue((found & (1 << i)) ? 1 : 0);
+  KindChoiceRequest request;
+  request.found = found;
+  request.ticked = TickedAtFirst(request.found);
+  form->Fill(request);
   return form;
 }
 
 const bool selection = RegisterScreenshotView(
     {"m002f_selection", "Selection form: standard revision, unit-price revision and system update found", [] {
-       auto form = SelectionForm(1 | 2 | 8);
+       auto form = SelectionForm(
+           {MaintenanceKind::StandardRevision, MaintenanceKind::UnitPriceRevision, MaintenanceKind::SystemUpdate});
        form->ReadyStoppedAnimation();
        return std::unique_ptr<Form>(std::move(form));
      }});
@@ -96,7 +94,7 @@ const bool selection = RegisterScreenshotView(
 const bool selectionZeph = RegisterScreenshotView(
     {"m002f_selection_zeph", "Selection form in a ZEPH-launched edition (15): standard revision and region data", [] {
        Run().EditionNo = 15;
-       auto form = SelectionForm(1 | 32);
+       auto form = SelectionForm({MaintenanceKind::StandardRevision, MaintenanceKind::RegionDataUpdate});
        form->ReadyStoppedAnimation();
        return std::unique_ptr<Form>(std::move(form));
      }});
@@ -105,7 +103,7 @@ const bool preparing = RegisterScreenshotView(
     {"m002f_preparing", "Selection form, preparing view (started by the companion product), Wait.avi playing", [] {
        Run().EditionNo = 15;
        Run().ZEPH_VQKido = true;
-       auto form = SelectionForm(1 | 32);
+       auto form = SelectionForm({MaintenanceKind::StandardRevision, MaintenanceKind::RegionDataUpdate});
        form->ShowPreparingView();
        return std::unique_ptr<Form>(std::move(form));
      }});
