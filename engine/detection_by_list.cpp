@@ -2,6 +2,7 @@
 
 #include "db/mainte_history.h"
 #include "db/session.h"
+#include "engine/addition_folders.h"
 #include "engine/data_level_check.h"
 #include "engine/detection.h"
 #include "engine/detection_observer.h"
@@ -83,18 +84,19 @@ void Standard(HanCall& call) {
     }
   }
   if (call.modi != 0) return;
-  for (int n = 0; n <= 99; ++n) {
-    const std::string folder = "追加/" + TwoDigits(n) + "/";
-    // A folder the list names no file in has nothing newer whether it is there or not.
-    if (!ListedFolderExists(Lowered(folder), call.ListPath())) continue;
-    for (const char* pattern : kAdditionPatterns) {
-      if (Compare(call, folder, pattern)) {
-        call.kindFolder[1] = folder;
-        call.modi = kind::kStandardRevision;
-        break;
-      }
-    }
-  }
+  WalkAdditionFolders(
+      [&](const std::string& folder) {
+        for (const char* pattern : kAdditionPatterns) {
+          if (Compare(call, folder, pattern)) {
+            call.kindFolder[1] = folder;
+            call.modi = kind::kStandardRevision;
+            break;
+          }
+        }
+        return false;  // every folder is compared: the last one with newer data is kept
+      },
+      // A folder the list names no file in has nothing newer whether it is there or not.
+      [&](const std::string& folder) { return ListedFolderExists(Lowered(folder), call.ListPath()); });
 }
 
 bool UnitPriceIn(HanCall& call, const std::string& folder, std::initializer_list<const char*> patterns) {
@@ -113,11 +115,12 @@ void UnitPrice(HanCall& call) {
   Tell([](DetectionObserver& o) { o.Kind("単価改訂"); });
   for (int n = 0; n <= 99; ++n)
     if (UnitPriceIn(call, "基礎単価/" + TwoDigits(n) + "/", {"####年度基礎単価*.mdb", "####年度基礎単価*.lzh"})) return;
-  for (int n = 0; n <= 99; ++n) {
-    const std::string folder = "追加/" + TwoDigits(n) + "/";
+  const bool found = WalkAdditionFolders([&](const std::string& folder) {
     for (const char* pattern : kAdditionUnitPricePatterns)
-      if (UnitPriceIn(call, folder, {pattern})) return;
-  }
+      if (UnitPriceIn(call, folder, {pattern})) return true;
+    return false;
+  });
+  if (found) return;
   UnitPriceIn(call, kStandardFolder, {"####年度損料単価*.mdb", "####年度損料単価*.lzh"});
 }
 

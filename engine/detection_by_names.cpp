@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/addition_folders.h"
 #include "engine/data_level_check.h"
 #include "engine/detection.h"
 #include "engine/name_pattern.h"
@@ -81,17 +82,18 @@ void Standard(HanCall& call) {
     }
   }
   if (call.modi != 0) return;
-  for (int n = 0; n <= 99; ++n) {
-    const std::string folder = "追加/" + TwoDigits(n) + "/";
-    if (!PathExists(call.dataFolder + folder)) continue;
-    for (const char* pattern : kAdditionPatterns) {
-      if (Search(call, folder + pattern)) {
-        call.kindFolder[1] = folder;
-        call.modi = kind::kStandardRevision;
-        break;
-      }
-    }
-  }
+  WalkAdditionFolders(
+      [&](const std::string& folder) {
+        for (const char* pattern : kAdditionPatterns) {
+          if (Search(call, folder + pattern)) {
+            call.kindFolder[1] = folder;
+            call.modi = kind::kStandardRevision;
+            break;
+          }
+        }
+        return false;  // every folder is searched: the last one with data is kept
+      },
+      [&](const std::string& folder) { return PathExists(call.dataFolder + folder); });
 }
 
 void UnitPrice(HanCall& call) {
@@ -106,15 +108,16 @@ void UnitPrice(HanCall& call) {
       return;
     }
   }
-  for (int n = 0; n <= 99; ++n) {
-    const std::string folder = "追加/" + TwoDigits(n) + "/";
+  const bool found = WalkAdditionFolders([&](const std::string& folder) {
     for (const char* pattern : kAdditionUnitPricePatterns) {
       if (Search(call, folder + pattern)) {
         Add(call, folder, k);
-        return;
+        return true;
       }
     }
-  }
+    return false;
+  });
+  if (found) return;
   for (const std::string folder : {"", "Qx/標準/"})
     for (const char* pattern : {"????年度損料単価*.mdb", "????年度損料単価*.lzh"})
       if (YearPatternSearch(call, folder, pattern, k)) return;
