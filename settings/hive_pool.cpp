@@ -19,11 +19,6 @@ struct Kept {
   FileId file;
 };
 
-std::map<std::string, Kept>& Pool() {
-  static std::map<std::string, Kept> pool;
-  return pool;
-}
-
 bool SameFile(const Kept& kept, const struct stat* now) {
   return kept.fileThere && now && kept.file.dev == now->st_dev && kept.file.ino == now->st_ino;
 }
@@ -75,6 +70,33 @@ void Retire(Kept& kept, const std::string& path, const struct stat* now, bool in
   }
 }
 
+void RetireAll(std::map<std::string, Kept>& kept) {
+  for (auto& [path, one] : kept) {
+    struct stat st {};
+    const bool there = stat(path.c_str(), &st) == 0;
+    try {
+      Retire(one, path, there ? &st : nullptr, LocksIntact(one, path));
+    } catch (const RuntimeError&) {
+      static_cast<void>(one.hive.release());  // busy beyond the wait: left to the end of the process
+    }
+  }
+  kept.clear();
+}
+
+// The connections end as retired ones when the process ends, too.
+struct KeptConnections {
+  std::map<std::string, Kept> map;
+  KeptConnections() = default;
+  KeptConnections(const KeptConnections&) = delete;
+  KeptConnections& operator=(const KeptConnections&) = delete;
+  ~KeptConnections() { RetireAll(map); }
+};
+
+std::map<std::string, Kept>& Pool() {
+  static KeptConnections pool;
+  return pool.map;
+}
+
 }  // namespace
 
 Hive& PooledHive(const std::string& path, const HiveOptions& options) {
@@ -99,13 +121,6 @@ Hive& PooledHive(const std::string& path, const HiveOptions& options) {
   return *pool.insert_or_assign(path, std::move(kept)).first->second.hive;
 }
 
-void ClosePooledHives() {
-  for (auto& [path, kept] : Pool()) {
-    struct stat st {};
-    const bool there = stat(path.c_str(), &st) == 0;
-    Retire(kept, path, there ? &st : nullptr, LocksIntact(kept, path));
-  }
-  Pool().clear();
-}
+void ClosePooledHives() { RetireAll(Pool()); }
 
 }  // namespace qxd

@@ -3,7 +3,10 @@
 // costs far more than the read it serves. Other programs of the suite write the
 // same files meanwhile through their own connections; every read and write here
 // is its own transaction, so each sees what they committed. A file replaced on
-// disk (another inode), removed or created since is opened anew.
+// disk (another inode), removed or created since is opened anew, and so is a
+// connection whose process no longer holds its locks on the file (see
+// hive_locks.h): other code of the process that opened and closed the file
+// dropped them.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,15 @@ std::pair<int, std::string> Qxreg(const std::vector<std::string>& args) {
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
   const int status = pclose(p);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Drops the process's locks on the hive as other code of the process does by
+// opening and closing its files.
+void LookAtTheFiles(const std::string& path) {
+  for (const char* suffix : {"", "-shm", "-wal"}) {
+    std::ifstream look(path + suffix, std::ios::binary);
+    look.get();
+  }
 }
 
 HiveOptions ReadOnly() {
@@ -106,10 +116,7 @@ TEST(HivePoolTest, OtherProgramsStayInStepAfterTheProcessReadTheFileElsewhere) {
   const std::string path = dir / "user-hive.db";
   PooledHive(path).WriteText(kKey, "Mainte.Run", "0");
   for (const std::string kind : {"1", "2", "3"}) {
-    for (const char* suffix : {"", "-shm", "-wal"}) {
-      std::ifstream look(path + suffix, std::ios::binary);
-      look.get();
-    }
+    LookAtTheFiles(path);
     ASSERT_EQ(Qxreg({"--hive", path, "add", kKey, "Mainte.End", kind}).first, 0);
     EXPECT_EQ(TextOf(PooledHive(path, ReadOnly()), "Mainte.End"), kind);
     PooledHive(path).WriteText(kKey, "Mainte.Run", kind);
@@ -117,6 +124,25 @@ TEST(HivePoolTest, OtherProgramsStayInStepAfterTheProcessReadTheFileElsewhere) {
   }
   ClosePooledHives();
   EXPECT_EQ(Qxreg({"--hive", path, "query", kKey, "Mainte.End"}), std::make_pair(0, std::string("3\n")));
+}
+
+// A connection that lost its locks is closed without acting as the last one:
+// it would delete the -wal at the path, here that of a writer killed after its
+// commit, and the write would be lost.
+TEST(HivePoolTest, ALostConnectionEndsWithoutDeletingAnotherWritersLog) {
+  TempDir dir;
+  const std::string path = dir / "user-hive.db";
+  PooledHive(path).WriteText(kKey, "Mainte.End", "0");
+  LookAtTheFiles(path);
+  ASSERT_EQ(Qxreg({"--hive", path, "add", kKey, "Mainte.End", "1"}).first, 0);
+  const std::string killedWriter =
+      "printf \"UPDATE hive_values SET data = '2' WHERE folded = 'mainte.end';\\n.shell kill -KILL \\$PPID\\n\" | "
+      "sqlite3 '" + path + "' >/dev/null 2>&1";
+  static_cast<void>(std::system(killedWriter.c_str()));
+  ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+  EXPECT_EQ(TextOf(PooledHive(path, ReadOnly()), "Mainte.End"), "2");
+  ClosePooledHives();
+  EXPECT_EQ(Qxreg({"--hive", path, "query", kKey, "Mainte.End"}), std::make_pair(0, std::string("2\n")));
 }
 
 }  // namespace
