@@ -6,7 +6,7 @@
 // disk (another inode), removed or created since is opened anew, and so is a
 // connection whose process no longer holds its locks on the file (see
 // hive_locks.h): other code of the process that opened and closed the file
-// dropped them.
+// dropped them. For one thread: the connections have no mutex of their own.
 #pragma once
 
 #include <string>
