@@ -168,6 +168,20 @@ constexpr const char* kDeleteValuesBelow =
 constexpr const char* kDeleteKeysBelow =
     "DELETE FROM hive_keys WHERE folded = ?1 OR (folded > ?1 || '\\' AND folded < ?1 || ']')";
 
+// Whether the file holds the hive's tables. A database of something else
+// (tables of its own, or half the hive's) is no hive and is left exactly as it
+// is; an empty one becomes a hive.
+bool HasHiveTables(sqlite3* db, const std::string& path) {
+  Stmt s(db, path,
+         "SELECT count(CASE WHEN name IN ('hive_keys', 'hive_values') THEN 1 END), "
+         "count(CASE WHEN name NOT IN ('hive_keys', 'hive_values') THEN 1 END) "
+         "FROM sqlite_master WHERE type IN ('table', 'view', 'trigger') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+  s.Step();
+  const long long hiveTables = s.Int(0), otherTables = s.Int(1);
+  if (otherTables > 0 || hiveTables == 1) Throw(err::kDeviceIo, "設定ファイルが壊れています。", path);
+  return hiveTables == 2;
+}
+
 }  // namespace
 
 std::string HiveValue::DataText() const { return kind == HiveKind::Number ? std::to_string(number) : text; }
@@ -213,19 +227,8 @@ Hive::Hive(std::string path, HiveOptions options) : path_(std::move(path)), opti
   }
   try {
     sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
-    {
-      // Also the first read of the file: a damaged one fails here. A database
-      // of something else (tables of its own, or half the hive's) is no hive
-      // and is left exactly as it is; an empty one becomes a hive.
-      Stmt s(db_, path_,
-             "SELECT count(CASE WHEN name IN ('hive_keys', 'hive_values') THEN 1 END), "
-             "count(CASE WHEN name NOT IN ('hive_keys', 'hive_values') THEN 1 END) "
-             "FROM sqlite_master WHERE type IN ('table', 'view', 'trigger') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-      s.Step();
-      const long long hiveTables = s.Int(0), otherTables = s.Int(1);
-      if (otherTables > 0 || hiveTables == 1) Throw(err::kDeviceIo, "設定ファイルが壊れています。", path_);
-      hasTables_ = hiveTables == 2;
-    }
+    // Also the first read of the file: a damaged one fails here.
+    hasTables_ = HasHiveTables(db_, path_);
     if (!options_.readOnly) {
       std::string mode;
       {
@@ -256,7 +259,17 @@ Hive::Hive(std::string path, HiveOptions options) : path_(std::move(path)), opti
 
 Hive::~Hive() { sqlite3_close(db_); }
 
-bool Hive::Ready() { return db_ != nullptr && hasTables_; }
+bool Hive::Ready() {
+  // A kept read-only connection sees the tables once another program has made them.
+  if (db_ != nullptr && !hasTables_) hasTables_ = HasHiveTables(db_, path_);
+  return db_ != nullptr && hasTables_;
+}
+
+bool Hive::UsesWal() {
+  if (db_ == nullptr) return false;
+  Stmt s(db_, path_, "PRAGMA journal_mode");
+  return s.Step() && Fold(s.Text(0)) == "wal";
+}
 
 void Hive::RequireWritable() const {
   if (options_.readOnly) Throw(err::kPermissionDenied, "設定ファイルに書き込めません。", path_);

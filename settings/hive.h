@@ -51,6 +51,9 @@ class Hive {
   Hive& operator=(const Hive&) = delete;
 
   const std::string& Path() const { return path_; }
+  // Whether the connection reads and writes through the write-ahead log (its
+  // locks on the file then last as long as the connection).
+  bool UsesWal();
 
   // The value name of key (name "" is the key's default value); nullopt when
   // the key or the value does not exist.

@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "settings/hive.h"
+#include "settings/hive_pool.h"
 #include "settings/hive_locations.h"
 
 namespace qxd {
@@ -34,8 +35,7 @@ std::string RegGetValue(RegistryRoot root, const std::string& subKey, const std:
   try {
     HiveOptions ro;
     ro.readOnly = true;
-    Hive hive(path, ro);
-    auto v = hive.Read(subKey, valueName);
+    auto v = PooledHive(path, ro).Read(subKey, valueName);
     if (!v) return defaultValue;
     if (valueType == kRegText) {
       if (v->kind != HiveKind::Text) return defaultValue;

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/text.h"
 #include "settings/hive.h"
+#include "settings/hive_pool.h"
 #include "settings/hive_locations.h"
 
 namespace qxd {
@@ -36,30 +37,26 @@ std::string GetSetting(const std::string& app, const std::string& section, const
   if (Trim(app).empty() || Trim(section).empty()) return deflt;
   HiveOptions ro;
   ro.readOnly = true;
-  Hive hive(UserHivePath(), ro);
-  auto v = hive.Read(SettingsKeyPath(app, section), key);
+  auto v = PooledHive(UserHivePath(), ro).Read(SettingsKeyPath(app, section), key);
   return v ? v->DataText() : deflt;
 }
 
 void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value) {
   RequireNames(app, section);
-  Hive hive(UserHivePath());
-  hive.WriteText(SettingsKeyPath(app, section), key, value);
+  PooledHive(UserHivePath()).WriteText(SettingsKeyPath(app, section), key, value);
 }
 
 void DeleteSetting(const std::string& app, const std::string& section) {
   RequireNames(app, section);
   if (!HiveFileExists(UserHivePath())) return;
-  Hive hive(UserHivePath());
-  hive.DeleteKey(SettingsKeyPath(app, section));
+  PooledHive(UserHivePath()).DeleteKey(SettingsKeyPath(app, section));
 }
 
 void DeleteSetting(const std::string& app, const std::string& section, const std::string& key) {
   RequireNames(app, section);
   if (!HiveFileExists(UserHivePath())) return;
-  Hive hive(UserHivePath());
-  hive.DeleteValue(SettingsKeyPath(app, section), key);
+  PooledHive(UserHivePath()).DeleteValue(SettingsKeyPath(app, section), key);
 }
 
 }  // namespace qxd

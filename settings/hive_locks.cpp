@@ -1,0 +1,79 @@
+#include "settings/hive_locks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qxd {
+
+namespace {
+
+// SQLite's lock bytes (os_unix.c): a reader's shared range of the database
+// file, and the byte of the -shm every connection holds while it maps it.
+constexpr long long kSharedFirst = 0x40000000LL + 2;
+constexpr long long kSharedSize = 510;
+constexpr long long kShmInUse = 120 + 8;
+
+bool Same(unsigned major, unsigned minor, unsigned long ino, const FileId& id) {
+  return major == ::major(id.dev) && minor == ::minor(id.dev) && ino == id.ino;
+}
+
+}  // namespace
+
+bool HoldsWalLocks(const FileId& db, const FileId& shm) {
+  std::FILE* f = std::fopen("/proc/locks", "re");
+  if (!f) return false;
+  const long me = ::getpid();
+  bool dbLock = false, shmLock = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) && !(dbLock && shmLock)) {
+    // "1: POSIX  ADVISORY  READ 4242 fe:00:1234 1073741826 1073742335"; a
+    // lock waited for reads "1: -> POSIX ..." and is not held.
+    char kind[16];
+    long pid = 0;
+    unsigned major = 0, minor = 0;
+    unsigned long ino = 0;
+    long long start = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu %lld", kind, &pid, &major, &minor, &ino, &start) != 6)
+      continue;
+    if (std::strcmp(kind, "POSIX") != 0 || pid != me) continue;
+    if (start == kSharedFirst && Same(major, minor, ino, db)) dbLock = true;
+    if (start == kShmInUse && Same(major, minor, ino, shm)) shmLock = true;
+  }
+  std::fclose(f);
+  return dbLock && shmLock;
+}
+
+LastCloseGuard::LastCloseGuard(const char* path, const FileId& db, int timeoutMs) {
+  fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd_ < 0) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || st.st_dev != db.dev || st.st_ino != db.ino) return;
+  state_ = State::Busy;
+  // A lock of the open file, not of the process: it conflicts with the
+  // process's own record locks.
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kSharedFirst;
+  lock.l_len = kSharedSize;
+  for (int waited = 0;; waited += 10) {
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
+      state_ = State::Held;
+      return;
+    }
+    if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || waited >= timeoutMs) return;
+    ::usleep(10000);
+  }
+}
+
+LastCloseGuard::~LastCloseGuard() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace qxd
