@@ -11,10 +11,9 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "jet/sha256.h"
+#include "platform/thread_start.h"
 
 namespace qxd::jet {
 
@@ -209,18 +208,17 @@ void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash&
     std::lock_guard<std::mutex> lock(a.m);
     ++a.running;
   }
-  try {
-    std::thread([read = std::move(read)] {
-      try {
-        CheckAhead(read);
-      } catch (...) {
-      }
-      Answers& a = TheAnswers();
-      std::lock_guard<std::mutex> lock(a.m);
-      --a.running;
-      a.done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
+  const bool started = StartThreadBeside([read = std::move(read)] {
+    try {
+      CheckAhead(read);
+    } catch (...) {
+    }
+    Answers& a = TheAnswers();
+    std::lock_guard<std::mutex> lock(a.m);
+    --a.running;
+    a.done.notify_all();
+  });
+  if (!started) {
     // No thread to be had: the check is done when the file is opened.
     std::lock_guard<std::mutex> lock(a.m);
     --a.running;
