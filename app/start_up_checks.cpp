@@ -1,9 +1,7 @@
 #include "app/start_up_checks.h"
 
 #include "db/session.h"
-#include "jet/collation.h"
 #include "jet/password_hash_ahead.h"
-#include "platform/thread_start.h"
 #include "settings/secrets.h"
 #include "settings/secrets_file.h"
 
@@ -21,8 +19,6 @@ void StartPasswordChecksAhead(const std::string& appDir) {
   const auto system = secrets.DbPassword.find('S');
   jet::CheckDatabasePasswordAhead(appDir + "/" + kSystemDatabaseFileName,
                                   system == secrets.DbPassword.end() ? std::string() : system->second);
-  // The first open of the workgroup would otherwise load the collators' rules itself.
-  StartThreadBeside(jet::LoadCollationRules);
 }
 
 }  // namespace qxd

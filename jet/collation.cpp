@@ -108,17 +108,6 @@ void RegisterCollations(sqlite3* db) {
   Register(db, "GENERAL");
 }
 
-void LoadCollationRules() {
-  for (const char* name : {"JAPANESE", "GENERAL"}) {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* coll = ucol_open(IcuLocale(name), &status);
-    if (coll) ucol_close(coll);
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UCaseMap* fold = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
-  if (fold) ucasemap_close(fold);
-}
-
 std::string CollationForLangId(long langId) {
   switch (langId) {
     case 0x0411:

@@ -14,10 +14,6 @@ namespace qxd::jet {
 
 // Registers both collations on the connection.
 void RegisterCollations(sqlite3* db);
-// Loads both collators' rules once, which ICU then keeps for the process: the
-// first connection's registration is then quick (start-up calls it on a thread
-// beside its other work).
-void LoadCollationRules();
 
 // The collation for a LANGID of a locale text ("" when the engine has none).
 std::string CollationForLangId(long langId);
