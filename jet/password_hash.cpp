@@ -1,11 +1,8 @@
 #include "jet/password_hash.h"
 
-// The block function of SHA-256 is part of the library's older interface.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <cstdlib>
@@ -14,8 +11,9 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
+
+#include "jet/sha256.h"
+#include "platform/thread_start.h"
 
 namespace qxd::jet {
 
@@ -24,88 +22,80 @@ namespace {
 constexpr int kIterations = 100000;
 constexpr int kHashBytes = 32;
 constexpr int kSaltBytes = 16;
+constexpr int kBlockBytes = 64;
 
-// SHA-256 with the hash functions themselves: the library's general digest
-// interface sets up its whole provider machinery on first use, megabytes of a
-// process that only checks passwords.
-void Sha256(const std::string& data, unsigned char* out) {
-  SHA256_CTX c;
-  SHA256_Init(&c);
-  SHA256_Update(&c, data.data(), data.size());
-  SHA256_Final(out, &c);
-}
-
-void BigEndian(unsigned char* out, const SHA256_CTX& c) {
-  for (int i = 0; i < 8; ++i) {
-    out[4 * i] = static_cast<unsigned char>(c.h[i] >> 24);
-    out[4 * i + 1] = static_cast<unsigned char>(c.h[i] >> 16);
-    out[4 * i + 2] = static_cast<unsigned char>(c.h[i] >> 8);
-    out[4 * i + 3] = static_cast<unsigned char>(c.h[i]);
-  }
-}
-
-// PBKDF2 with HMAC-SHA-256 for one block of output, as PKCS5_PBKDF2_HMAC
-// derives it. The iterations are the cost that protects a short password; the
-// library's loop spends as much again on its own bookkeeping, so this one runs
-// the block function on the two prepared HMAC states directly.
+// PBKDF2 with HMAC-SHA-256 for one block of output. The iterations are the
+// cost that protects a short password, so each one is just the two block
+// functions on the prepared HMAC states, the digests passed on as words.
 std::string Derive(const std::string& password, const std::string& salt, int iterations) {
-  static_assert(kHashBytes == SHA256_DIGEST_LENGTH);
-  unsigned char key[SHA256_CBLOCK] = {};
-  if (password.size() > SHA256_CBLOCK)
-    Sha256(password, key);
-  else
+  unsigned char key[kBlockBytes] = {};
+  if (password.size() > kBlockBytes) {
+    const std::string digest = Sha256(password);
+    std::memcpy(key, digest.data(), digest.size());
+  } else {
     std::memcpy(key, password.data(), password.size());
-  unsigned char pad[SHA256_CBLOCK];
-  SHA256_CTX inner, outer, c;
-  for (int i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x36;
-  SHA256_Init(&inner);
-  SHA256_Update(&inner, pad, sizeof pad);
-  for (int i = 0; i < SHA256_CBLOCK; ++i) pad[i] = key[i] ^ 0x5c;
-  SHA256_Init(&outer);
-  SHA256_Update(&outer, pad, sizeof pad);
-
-  unsigned char u[kHashBytes], t[kHashBytes];
-  const unsigned char blockIndex[4] = {0, 0, 0, 1};
-  c = inner;
-  SHA256_Update(&c, salt.data(), salt.size());
-  SHA256_Update(&c, blockIndex, sizeof blockIndex);
-  SHA256_Final(u, &c);
-  c = outer;
-  SHA256_Update(&c, u, sizeof u);
-  SHA256_Final(u, &c);
-  std::memcpy(t, u, sizeof t);
-  // Each further HMAC hashes 32 bytes after the 64-byte pad: one padded block each.
-  unsigned char block[SHA256_CBLOCK] = {};
-  block[kHashBytes] = 0x80;
-  block[SHA256_CBLOCK - 2] = 0x03;  // (64 + 32) * 8 bits
-  for (int i = 1; i < iterations; ++i) {
-    std::memcpy(block, u, sizeof u);
-    c = inner;
-    SHA256_Transform(&c, block);
-    BigEndian(block, c);
-    c = outer;
-    SHA256_Transform(&c, block);
-    BigEndian(u, c);
-    for (int k = 0; k < kHashBytes; ++k) t[k] ^= u[k];
   }
-  std::string out(reinterpret_cast<const char*>(t), sizeof t);
-  OPENSSL_cleanse(key, sizeof key);
-  OPENSSL_cleanse(pad, sizeof pad);
-  OPENSSL_cleanse(&inner, sizeof inner);
-  OPENSSL_cleanse(&outer, sizeof outer);
-  OPENSSL_cleanse(&c, sizeof c);
-  OPENSSL_cleanse(u, sizeof u);
-  OPENSSL_cleanse(block, sizeof block);
-  return out;
+  std::uint32_t w[16];
+  Sha256State inner = Sha256Initial(), outer = Sha256Initial();
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t word = std::uint32_t{key[4 * i]} << 24 | std::uint32_t{key[4 * i + 1]} << 16 |
+                               std::uint32_t{key[4 * i + 2]} << 8 | std::uint32_t{key[4 * i + 3]};
+    w[i] = word ^ 0x36363636u;
+  }
+  Sha256Block(inner, w);
+  for (int i = 0; i < 16; ++i) w[i] ^= 0x36363636u ^ 0x5c5c5c5cu;
+  Sha256Block(outer, w);
+
+  std::string first = salt + std::string("\0\0\0\1", 4);  // the salt and the block's index
+  Sha256State u = inner;
+  Sha256Finish(u, reinterpret_cast<const unsigned char*>(first.data()), first.size(), kBlockBytes);
+  unsigned char digest[kHashBytes];
+  Sha256Bytes(u, digest);
+  u = outer;
+  Sha256Finish(u, digest, sizeof digest, kBlockBytes);
+  Sha256State t = u;
+  // Each further HMAC hashes 32 bytes after the 64-byte pad: one padded block each.
+  std::memset(w, 0, sizeof w);
+  w[8] = 0x80000000u;
+  w[15] = (kBlockBytes + kHashBytes) * 8;
+  for (int i = 1; i < iterations; ++i) {
+    std::memcpy(w, u.h, sizeof u.h);
+    Sha256State c = inner;
+    Sha256Block(c, w);
+    std::memcpy(w, c.h, sizeof c.h);
+    u = outer;
+    Sha256Block(u, w);
+    for (int k = 0; k < 8; ++k) t.h[k] ^= u.h[k];
+  }
+  unsigned char out[kHashBytes];
+  Sha256Bytes(t, out);
+  std::string derived(reinterpret_cast<const char*>(out), sizeof out);
+  explicit_bzero(key, sizeof key);
+  explicit_bzero(w, sizeof w);
+  explicit_bzero(&inner, sizeof inner);
+  explicit_bzero(&outer, sizeof outer);
+  explicit_bzero(&u, sizeof u);
+  explicit_bzero(&t, sizeof t);
+  explicit_bzero(digest, sizeof digest);
+  explicit_bzero(out, sizeof out);
+  explicit_bzero(first.data(), first.size());
+  return derived;
+}
+
+// Compares in a time that does not depend on where the two differ.
+bool SameBytes(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
 }
 
 // A one-way digest of a verified combination, for the cache of answers.
 std::string CacheKey(const std::string& password, const PasswordHash& stored) {
   std::string data = stored.salt + '\0' + stored.hash + '\0' + std::to_string(stored.iterations) + '\0' + password;
-  unsigned char md[SHA256_DIGEST_LENGTH];
-  Sha256(data, md);
-  OPENSSL_cleanse(data.data(), data.size());
-  return std::string(reinterpret_cast<char*>(md), sizeof md);
+  std::string key = Sha256(data);
+  explicit_bzero(data.data(), data.size());
+  return key;
 }
 
 // Answers known and answers being derived on a thread. Never destroyed, so a
@@ -123,9 +113,7 @@ Answers& TheAnswers() {
 }
 
 bool Matches(const std::string& password, const PasswordHash& stored) {
-  const std::string derived = Derive(password, stored.salt, stored.iterations);
-  return derived.size() == stored.hash.size() &&
-         CRYPTO_memcmp(derived.data(), stored.hash.data(), derived.size()) == 0;
+  return SameBytes(Derive(password, stored.salt, stored.iterations), stored.hash);
 }
 
 bool Checkable(const PasswordHash& stored) {
@@ -169,7 +157,7 @@ void CheckAhead(const std::function<bool(std::string&, PasswordHash&)>& read) {
       answer.set_value(ok);
     }
   }
-  OPENSSL_cleanse(password.data(), password.size());
+  explicit_bzero(password.data(), password.size());
 }
 
 }  // namespace
@@ -178,8 +166,11 @@ void CheckAhead(const std::function<bool(std::string&, PasswordHash&)>& read) {
 PasswordHash HashPassword(const std::string& password) {
   PasswordHash h;
   h.salt.assign(kSaltBytes, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(h.salt.data()), kSaltBytes) != 1)
-    throw std::runtime_error("no random bytes");
+  for (std::size_t got = 0; got < h.salt.size();) {
+    const ssize_t n = getrandom(h.salt.data() + got, h.salt.size() - got, 0);
+    if (n < 0 && errno != EINTR) throw std::runtime_error("no random bytes");
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
   h.iterations = kIterations;
   h.hash = Derive(password, h.salt, h.iterations);
   return h;
@@ -217,18 +208,17 @@ void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash&
     std::lock_guard<std::mutex> lock(a.m);
     ++a.running;
   }
-  try {
-    std::thread([read = std::move(read)] {
-      try {
-        CheckAhead(read);
-      } catch (...) {
-      }
-      Answers& a = TheAnswers();
-      std::lock_guard<std::mutex> lock(a.m);
-      --a.running;
-      a.done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
+  const bool started = StartThreadBeside([read = std::move(read)] {
+    try {
+      CheckAhead(read);
+    } catch (...) {
+    }
+    Answers& a = TheAnswers();
+    std::lock_guard<std::mutex> lock(a.m);
+    --a.running;
+    a.done.notify_all();
+  });
+  if (!started) {
     // No thread to be had: the check is done when the file is opened.
     std::lock_guard<std::mutex> lock(a.m);
     --a.running;
