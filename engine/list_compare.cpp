@@ -64,6 +64,7 @@ struct Lists {
   std::string dataFolder;
   std::vector<SizeMismatch> mismatches;
   std::size_t rows = 0;
+  DataFolder data;      // held open for the lookers: declared before them
   SizeLookers lookers;  // stopped before byFolder and names go (declared after them)
 };
 
@@ -117,16 +118,16 @@ bool HostileFolder(const std::string& folder) {
 void LookAhead(Lists& s) {
   constexpr std::size_t kChunk = 256;
   std::vector<SizeLookers::Chunk> chunks;
-  if (s.rows >= kLookAhead && !s.dataFolder.empty()) {
+  const int base = s.rows >= kLookAhead && !s.dataFolder.empty() ? s.data.Fd() : -1;
+  if (base >= 0) {
     for (auto& [key, f] : s.byFolder) {
-      if (f.hostile) continue;  // refused when its rows are compared, never looked at
-      f.disk.Resolve(s.dataFolder, key);
-      if (!f.disk.Found()) continue;
+      // A hostile folder is refused when its rows are compared, never looked at.
+      if (f.hostile || !RelativeKey(key)) continue;
       for (std::size_t i = 0; i < f.rows.size(); i += kChunk)
-        chunks.push_back({&f.disk, f.rows.data() + i, std::min(kChunk, f.rows.size() - i)});
+        chunks.push_back({&key, f.rows.data() + i, std::min(kChunk, f.rows.size() - i)});
     }
   }
-  s.lookers.Start(std::move(chunks), &s.names);
+  s.lookers.Start(std::move(chunks), &s.names, base);
 }
 
 void LoadList(Lists& s) {
@@ -215,7 +216,7 @@ void RefuseHostileName(const Folder& f, const std::string& folder, std::string_v
 long long DataFileSize(Lists& s, const std::string& key, Folder& f, ListRow& row, std::string_view name) {
   long long size = row.OnDisk();
   if (size != kNotLooked) return size;
-  f.disk.Resolve(s.dataFolder, key);
+  f.disk.Resolve(s.dataFolder, key, s.data.Fd());
   size = f.disk.SizeOf(name);
   row.SetOnDisk(size);
   return row.OnDisk();
@@ -225,8 +226,9 @@ void SetDataFolder(Lists& s, const std::string& dataFolder) {
   if (dataFolder != s.dataFolder) {
     // What was seen on disk belongs to the other data folder.
     s.dataFolder = dataFolder;
+    s.lookers.Stop();
+    s.data.Use(dataFolder);
     if (s.listLoaded) {
-      s.lookers.Stop();
       for (auto& [key, f] : s.byFolder) {
         f.disk.Forget();
         for (ListRow& row : f.rows) row.onDisk = kNotLooked;
@@ -255,9 +257,13 @@ bool ListedFolderExists(const std::string& folder, const std::string& listPath) 
   if (!Ready(s, listPath)) return false;
   const auto at = s.byFolder.find(folder);
   if (at == s.byFolder.end()) return false;
-  DiskFolder& disk = at->second.disk;
-  disk.Resolve(s.dataFolder, folder);
+  // A folder found as written needs no search and is not opened here.
+  const int base = s.data.Fd();
   struct stat st;
+  if (base >= 0 && RelativeKey(folder) && fstatat(base, folder.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode))
+    return true;
+  DiskFolder& disk = at->second.disk;
+  disk.Resolve(s.dataFolder, folder, base);
   return disk.Found() && stat(disk.Resolved().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -329,6 +335,7 @@ void CloseListFolders() {
   Lists& s = State();
   s.lookers.Stop();
   for (auto& [key, f] : s.byFolder) f.disk.Close();
+  s.data.Close();
 }
 
 void ForgetInstalledRows() {
