@@ -79,32 +79,40 @@ VbDate DateOf(const jet::Value& v) { return v.IsNull() || v.IsEmpty() ? 0 : v.To
 std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 // Folders read from the list use "\"; they compare lower-cased, with "/".
-// A list names a few hundred folders for its many rows: each is converted once.
+// A list names a few hundred folders for its many rows: each is converted
+// once, and its folder of the list is found once.
 class FolderKeys {
  public:
-  const std::string& Of(const jet::Value& v) {
+  struct Key {
+    std::string key;
+    Folder* folder = nullptr;  // the list's folder of the key, once known
+  };
+  Key& Of(const jet::Value& v) {
     if (v.GetKind() != jet::Value::Kind::Text) return Convert(v.ToText());
     const std::string& raw = v.RawText();
     if (last_ && raw == last_->first) return last_->second;
     auto it = keys_.find(raw);
-    if (it == keys_.end()) it = keys_.emplace(raw, LCase(SlashPath(raw))).first;
+    if (it == keys_.end()) it = keys_.emplace(raw, Key{LCase(SlashPath(raw))}).first;
     last_ = &*it;
     return it->second;
   }
 
  private:
-  const std::string& Convert(const std::string& text) {
-    other_ = LCase(SlashPath(text));
+  Key& Convert(const std::string& text) {
+    other_ = Key{LCase(SlashPath(text))};
     last_ = nullptr;
     return other_;
   }
-  std::unordered_map<std::string, std::string> keys_;
-  const std::pair<const std::string, std::string>* last_ = nullptr;
-  std::string other_;
+  std::unordered_map<std::string, Key> keys_;
+  std::pair<const std::string, Key>* last_ = nullptr;
+  Key other_;
 };
 
-std::string Lowered(const jet::Value& v) {
-  return v.GetKind() == jet::Value::Kind::Text ? LCase(v.RawText()) : LCase(v.ToText());
+void AppendLowered(std::string& out, const jet::Value& v) {
+  if (v.GetKind() == jet::Value::Kind::Text)
+    AppendLCase(out, v.RawText());
+  else
+    AppendLCase(out, v.ToText());
 }
 
 bool HostileFolder(const std::string& folder) {
@@ -138,26 +146,22 @@ void LoadList(Lists& s) {
   s.rows = 0;
   s.listEmpty = true;
   FolderKeys folders;
-  const std::string* lastKey = nullptr;
-  Folder* last = nullptr;
   rs.ReadAll({"M014", "M013", "D000", "L001"}, [&](const std::vector<jet::Value>& v, long long) {
     s.listEmpty = false;
-    const std::string& key = folders.Of(v[0]);
-    if (!last || *lastKey != key) {
-      auto [at, added] = s.byFolder.try_emplace(key);
-      if (added) at->second.hostile = HostileFolder(key);
-      lastKey = &at->first;
-      last = &at->second;
+    FolderKeys::Key& key = folders.Of(v[0]);
+    if (!key.folder) {
+      auto [at, added] = s.byFolder.try_emplace(key.key);
+      if (added) at->second.hostile = HostileFolder(key.key);
+      key.folder = &at->second;  // elements of the map stay where they are
     }
     ListRow row;
-    const std::string name = Lowered(v[1]);
     row.name = static_cast<std::uint32_t>(s.names.size());
-    row.length = static_cast<std::uint32_t>(name.size());
-    s.names += name;
+    AppendLowered(s.names, v[1]);
+    row.length = static_cast<std::uint32_t>(s.names.size() - row.name);
     row.date = DateOf(v[2]);
     row.size = v[3].ToLong();
     ++s.rows;
-    last->rows.push_back(row);
+    key.folder->rows.push_back(row);
   });
   ReleaseRecordset(91);
   s.names.shrink_to_fit();
@@ -170,14 +174,13 @@ void LoadInstalled(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(92, 92, "T000", "Key00");
   s.installed.clear();
   s.keys.clear();
-  s.installed.reserve(static_cast<std::size_t>(std::max(0L, rs.RecordCount())));
   FolderKeys folders;
   rs.ReadAll({"M014", "M013", "D000"}, [&](const std::vector<jet::Value>& v, long long) {
     InstalledRow row;
     row.key = static_cast<std::uint32_t>(s.keys.size());
-    s.keys += folders.Of(v[0]);
+    s.keys += folders.Of(v[0]).key;
     s.keys += '\n';
-    s.keys += Lowered(v[1]);
+    AppendLowered(s.keys, v[1]);
     row.length = static_cast<std::uint32_t>(s.keys.size() - row.key);
     row.hash = HashOf(std::string_view(s.keys).substr(row.key, row.length));
     row.date = DateOf(v[2]);
