@@ -6,6 +6,7 @@
 #include "engine/detection.h"
 #include "engine/detection_observer.h"
 #include "engine/list_compare.h"
+#include "engine/looker_pool.h"
 #include "jet/file_lock.h"
 #include "jet/password_hash_ahead.h"
 #include "log/exists.h"
@@ -140,6 +141,7 @@ void DetectByList(HanCall& call) {
   // The installed list's password is checked on a thread of its own while the
   // shipment's list is opened and its password checked.
   jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
+  PrepareLookerThreads();  // started meanwhile, for a large list
   ForgetListRows();
   struct Folders {
     ~Folders() { CloseListFolders(); }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
+#include "engine/looker_pool.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -146,13 +146,8 @@ void SizeLookers::Start(std::vector<Chunk> chunks, const std::string* names, int
   next_ = 0;
   stop_ = false;
   if (chunks_.empty()) return;
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  const unsigned count = std::min(4u, cores - 1);
-  try {
-    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // Fewer threads, or none: the comparisons look for themselves.
-  }
+  // Without threads the comparisons look for themselves.
+  running_ = RunOnLookerThreads([this] { Work(); });
 }
 
 void SizeLookers::Work() {
@@ -176,8 +171,8 @@ void SizeLookers::Work() {
 
 void SizeLookers::Stop() {
   stop_ = true;
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
+  if (running_) WaitForLookerThreads();
+  running_ = false;
   chunks_.clear();
 }
 

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -88,7 +87,7 @@ struct ListedFile {
   void SetOnDisk(long long size);  // kept unless not looked at yet
 };
 
-// Sizes of many files looked at by threads of their own.
+// Sizes of many files looked at by the looker threads (engine/looker_pool.h).
 class SizeLookers {
  public:
   // Files of one folder, named by its key (RelativeKey) under the data folder.
@@ -112,7 +111,7 @@ class SizeLookers {
   int base_ = -1;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
+  bool running_ = false;  // on the looker threads
 };
 
 }  // namespace qxd
