@@ -7,6 +7,7 @@
 #include "engine/detection.h"
 #include "engine/detection_observer.h"
 #include "engine/list_compare.h"
+#include "engine/looker_pool.h"
 #include "jet/file_lock.h"
 #include "jet/password_hash_ahead.h"
 #include "log/exists.h"
@@ -140,13 +141,15 @@ void Found(HanCall& call, const std::string& folder, int slot, short kindBit,
 void DetectByList(HanCall& call) {
   const std::string listPath = call.ListPath();
   const std::string installedPath = call.InstalledListPath();
+  // The installed list's password is checked on a thread of its own while the
+  // shipment's list is opened and its password checked.
+  jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
+  PrepareLookerThreads();  // started meanwhile, for a large list
   ForgetListRows();
   struct Folders {
     ~Folders() { CloseListFolders(); }
   } closeFolders;
 
-  // The installed list's password is checked beside the opening of the shipment's list.
-  jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
   WaitForLockFile(listPath, 100, "91");
   Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));
   WaitForLockFile(installedPath, 1000, "92");

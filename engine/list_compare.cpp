@@ -64,6 +64,7 @@ struct Lists {
   std::string dataFolder;
   std::vector<SizeMismatch> mismatches;
   std::size_t rows = 0;
+  DataFolder data;      // held open for the lookers: declared before them
   SizeLookers lookers;  // stopped before byFolder and names go (declared after them)
 };
 
@@ -78,32 +79,40 @@ VbDate DateOf(const jet::Value& v) { return v.IsNull() || v.IsEmpty() ? 0 : v.To
 std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 // Folders read from the list use "\"; they compare lower-cased, with "/".
-// A list names a few hundred folders for its many rows: each is converted once.
+// A list names a few hundred folders for its many rows: each is converted
+// once, and its folder of the list is found once.
 class FolderKeys {
  public:
-  const std::string& Of(const jet::Value& v) {
+  struct Key {
+    std::string key;
+    Folder* folder = nullptr;  // the list's folder of the key, once known
+  };
+  Key& Of(const jet::Value& v) {
     if (v.GetKind() != jet::Value::Kind::Text) return Convert(v.ToText());
     const std::string& raw = v.RawText();
     if (last_ && raw == last_->first) return last_->second;
     auto it = keys_.find(raw);
-    if (it == keys_.end()) it = keys_.emplace(raw, LCase(SlashPath(raw))).first;
+    if (it == keys_.end()) it = keys_.emplace(raw, Key{LCase(SlashPath(raw))}).first;
     last_ = &*it;
     return it->second;
   }
 
  private:
-  const std::string& Convert(const std::string& text) {
-    other_ = LCase(SlashPath(text));
+  Key& Convert(const std::string& text) {
+    other_ = Key{LCase(SlashPath(text))};
     last_ = nullptr;
     return other_;
   }
-  std::unordered_map<std::string, std::string> keys_;
-  const std::pair<const std::string, std::string>* last_ = nullptr;
-  std::string other_;
+  std::unordered_map<std::string, Key> keys_;
+  std::pair<const std::string, Key>* last_ = nullptr;
+  Key other_;
 };
 
-std::string Lowered(const jet::Value& v) {
-  return v.GetKind() == jet::Value::Kind::Text ? LCase(v.RawText()) : LCase(v.ToText());
+void AppendLowered(std::string& out, const jet::Value& v) {
+  if (v.GetKind() == jet::Value::Kind::Text)
+    AppendLCase(out, v.RawText());
+  else
+    AppendLCase(out, v.ToText());
 }
 
 bool HostileFolder(const std::string& folder) {
@@ -117,16 +126,16 @@ bool HostileFolder(const std::string& folder) {
 void LookAhead(Lists& s) {
   constexpr std::size_t kChunk = 256;
   std::vector<SizeLookers::Chunk> chunks;
-  if (s.rows >= kLookAhead && !s.dataFolder.empty()) {
+  const int base = s.rows >= kLookAhead && !s.dataFolder.empty() ? s.data.Fd() : -1;
+  if (base >= 0) {
     for (auto& [key, f] : s.byFolder) {
-      if (f.hostile) continue;  // refused when its rows are compared, never looked at
-      f.disk.Resolve(s.dataFolder, key);
-      if (!f.disk.Found()) continue;
+      // A hostile folder is refused when its rows are compared, never looked at.
+      if (f.hostile || !RelativeKey(key)) continue;
       for (std::size_t i = 0; i < f.rows.size(); i += kChunk)
-        chunks.push_back({&f.disk, f.rows.data() + i, std::min(kChunk, f.rows.size() - i)});
+        chunks.push_back({&key, f.rows.data() + i, std::min(kChunk, f.rows.size() - i)});
     }
   }
-  s.lookers.Start(std::move(chunks), &s.names);
+  s.lookers.Start(std::move(chunks), &s.names, base);
 }
 
 void LoadList(Lists& s) {
@@ -137,26 +146,22 @@ void LoadList(Lists& s) {
   s.rows = 0;
   s.listEmpty = true;
   FolderKeys folders;
-  const std::string* lastKey = nullptr;
-  Folder* last = nullptr;
   rs.ReadAll({"M014", "M013", "D000", "L001"}, [&](const std::vector<jet::Value>& v, long long) {
     s.listEmpty = false;
-    const std::string& key = folders.Of(v[0]);
-    if (!last || *lastKey != key) {
-      auto [at, added] = s.byFolder.try_emplace(key);
-      if (added) at->second.hostile = HostileFolder(key);
-      lastKey = &at->first;
-      last = &at->second;
+    FolderKeys::Key& key = folders.Of(v[0]);
+    if (!key.folder) {
+      auto [at, added] = s.byFolder.try_emplace(key.key);
+      if (added) at->second.hostile = HostileFolder(key.key);
+      key.folder = &at->second;  // elements of the map stay where they are
     }
     ListRow row;
-    const std::string name = Lowered(v[1]);
     row.name = static_cast<std::uint32_t>(s.names.size());
-    row.length = static_cast<std::uint32_t>(name.size());
-    s.names += name;
+    AppendLowered(s.names, v[1]);
+    row.length = static_cast<std::uint32_t>(s.names.size() - row.name);
     row.date = DateOf(v[2]);
     row.size = v[3].ToLong();
     ++s.rows;
-    last->rows.push_back(row);
+    key.folder->rows.push_back(row);
   });
   ReleaseRecordset(91);
   s.names.shrink_to_fit();
@@ -169,14 +174,13 @@ void LoadInstalled(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(92, 92, "T000", "Key00");
   s.installed.clear();
   s.keys.clear();
-  s.installed.reserve(static_cast<std::size_t>(std::max(0L, rs.RecordCount())));
   FolderKeys folders;
   rs.ReadAll({"M014", "M013", "D000"}, [&](const std::vector<jet::Value>& v, long long) {
     InstalledRow row;
     row.key = static_cast<std::uint32_t>(s.keys.size());
-    s.keys += folders.Of(v[0]);
+    s.keys += folders.Of(v[0]).key;
     s.keys += '\n';
-    s.keys += Lowered(v[1]);
+    AppendLowered(s.keys, v[1]);
     row.length = static_cast<std::uint32_t>(s.keys.size() - row.key);
     row.hash = HashOf(std::string_view(s.keys).substr(row.key, row.length));
     row.date = DateOf(v[2]);
@@ -215,7 +219,7 @@ void RefuseHostileName(const Folder& f, const std::string& folder, std::string_v
 long long DataFileSize(Lists& s, const std::string& key, Folder& f, ListRow& row, std::string_view name) {
   long long size = row.OnDisk();
   if (size != kNotLooked) return size;
-  f.disk.Resolve(s.dataFolder, key);
+  f.disk.Resolve(s.dataFolder, key, s.data.Fd());
   size = f.disk.SizeOf(name);
   row.SetOnDisk(size);
   return row.OnDisk();
@@ -225,8 +229,9 @@ void SetDataFolder(Lists& s, const std::string& dataFolder) {
   if (dataFolder != s.dataFolder) {
     // What was seen on disk belongs to the other data folder.
     s.dataFolder = dataFolder;
+    s.lookers.Stop();
+    s.data.Use(dataFolder);
     if (s.listLoaded) {
-      s.lookers.Stop();
       for (auto& [key, f] : s.byFolder) {
         f.disk.Forget();
         for (ListRow& row : f.rows) row.onDisk = kNotLooked;
@@ -255,9 +260,13 @@ bool ListedFolderExists(const std::string& folder, const std::string& listPath) 
   if (!Ready(s, listPath)) return false;
   const auto at = s.byFolder.find(folder);
   if (at == s.byFolder.end()) return false;
-  DiskFolder& disk = at->second.disk;
-  disk.Resolve(s.dataFolder, folder);
+  // A folder found as written needs no search and is not opened here.
+  const int base = s.data.Fd();
   struct stat st;
+  if (base >= 0 && RelativeKey(folder) && fstatat(base, folder.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode))
+    return true;
+  DiskFolder& disk = at->second.disk;
+  disk.Resolve(s.dataFolder, folder, base);
   return disk.Found() && stat(disk.Resolved().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -329,6 +338,7 @@ void CloseListFolders() {
   Lists& s = State();
   s.lookers.Stop();
   for (auto& [key, f] : s.byFolder) f.disk.Close();
+  s.data.Close();
 }
 
 void ForgetInstalledRows() {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
+#include "engine/looker_pool.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -54,16 +54,43 @@ DiskFolder& DiskFolder::operator=(DiskFolder&& o) noexcept {
   return *this;
 }
 
-void DiskFolder::Resolve(const std::string& dataFolder, const std::string& key) {
+int DataFolder::Fd() {
+  if (!tried_ && !path_.empty()) {
+    tried_ = true;
+    // Only as written: the paths of the folders found from it start with path_.
+    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  return fd_;
+}
+
+void DataFolder::Use(const std::string& path) {
+  Close();
+  path_ = path;
+}
+
+void DataFolder::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  tried_ = false;
+}
+
+bool RelativeKey(const std::string& key) { return !key.empty() && key.front() != '/'; }
+
+void DiskFolder::Resolve(const std::string& dataFolder, const std::string& key, int base) {
   if (looked_) return;
   looked_ = true;
-  // A path the system finds as written is what the search without regard to
-  // case gives too (it takes a name as written first); only another spelling needs the search.
-  struct stat st;
   resolved_ = dataFolder + key;
-  found_ = stat(resolved_.c_str(), &st) == 0 || ResolvePath(dataFolder + key, resolved_) == Lookup::Found;
+  if (base >= 0 && RelativeKey(key)) fd_ = openat(base, key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ >= 0) {
+    found_ = true;
+  } else {
+    // A path the system finds as written is what the search without regard to
+    // case gives too (it takes a name as written first); only another spelling needs the search.
+    struct stat st;
+    found_ = stat(resolved_.c_str(), &st) == 0 || ResolvePath(dataFolder + key, resolved_) == Lookup::Found;
+  }
   if (resolved_.empty() || resolved_.back() != '/') resolved_ += '/';
-  if (found_) fd_ = open(resolved_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (found_ && fd_ < 0) fd_ = open(resolved_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 long long DiskFolder::QuickSize(std::string_view name) const {
@@ -111,20 +138,16 @@ void ListedFile::SetOnDisk(long long size) {
   std::atomic_ref<long long>(onDisk).compare_exchange_strong(expected, size, std::memory_order_acq_rel);
 }
 
-void SizeLookers::Start(std::vector<Chunk> chunks, const std::string* names) {
+void SizeLookers::Start(std::vector<Chunk> chunks, const std::string* names, int base) {
   Stop();
   chunks_ = std::move(chunks);
   names_ = names;
+  base_ = base;
   next_ = 0;
   stop_ = false;
   if (chunks_.empty()) return;
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  const unsigned count = std::min(4u, cores - 1);
-  try {
-    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // Fewer threads, or none: the comparisons look for themselves.
-  }
+  // Without threads the comparisons look for themselves.
+  running_ = RunOnLookerThreads([this] { Work(); });
 }
 
 void SizeLookers::Work() {
@@ -133,20 +156,23 @@ void SizeLookers::Work() {
     const std::size_t at = next_.fetch_add(1);
     if (at >= chunks_.size() || stop_) return;
     const Chunk& chunk = chunks_[at];
+    const int folder = openat(base_, chunk.key->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;  // another spelling, or none: left to the comparison
     for (std::size_t i = 0; i < chunk.count && !stop_; ++i) {
       ListedFile& file = chunk.first[i];
       if (file.OnDisk() != kNotLooked) continue;
       name.assign(*names_, file.name, file.length);
       // Another spelling is left to the comparison.
-      file.SetOnDisk(chunk.folder->QuickSize(name));
+      file.SetOnDisk(SizeAt(folder, name.c_str()));
     }
+    close(folder);
   }
 }
 
 void SizeLookers::Stop() {
   stop_ = true;
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
+  if (running_) WaitForLookerThreads();
+  running_ = false;
   chunks_.clear();
 }
 

@@ -200,6 +200,14 @@ bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
   return ok;
 }
 
+bool VerifiedBefore(const std::string& password, const PasswordHash& stored) {
+  if (!Checkable(stored)) return false;
+  const std::string key = CacheKey(password, stored);
+  Answers& a = TheAnswers();
+  std::lock_guard<std::mutex> lock(a.m);
+  return a.verified.count(key) > 0;
+}
+
 void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read) {
   static std::once_flag atExit;
   std::call_once(atExit, [] { std::atexit(WaitForChecksAtExit); });

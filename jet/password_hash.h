@@ -21,6 +21,9 @@ PasswordHash HashPassword(const std::string& password);
 // are remembered for the life of the process, so a file opened again costs
 // nothing more.
 bool VerifyPassword(const std::string& password, const PasswordHash& stored);
+// Whether VerifyPassword would answer true without deriving anything: the pair
+// is remembered as right.
+bool VerifiedBefore(const std::string& password, const PasswordHash& stored);
 
 // Starts a check on a thread of its own: read gives the password and the stored
 // hash to check (false when there is nothing to check, say the file cannot be

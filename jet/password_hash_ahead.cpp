@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <mutex>
+
 #include "jet/password_hash.h"
 #include "platform/paths.h"
 
@@ -10,10 +13,9 @@ namespace qxd::jet {
 
 namespace {
 
-// A read-only connection to a regular file (not through a link), or none.
-sqlite3* OpenForReading(const std::string& path) {
+// A read-only connection to a regular file (not through a link), or none; st is what was looked at.
+sqlite3* OpenForReading(const std::string& path, struct stat& st) {
   std::string resolved;
-  struct stat st {};
   if (path.empty() || ResolvePath(SlashPath(path), resolved) != Lookup::Found ||
       lstat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return nullptr;
@@ -46,11 +48,50 @@ bool Rows(sqlite3* db, const char* sql, const std::string* param, Take take) {
   return rc == SQLITE_DONE;
 }
 
+// The database files whose password hash a check ahead read, by the path it
+// was given. While such a file is unchanged and its right password is known,
+// no thread is started for it: the open, which reads the hash itself, finds the answer.
+struct Seen {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  PasswordHash stored;
+};
+std::mutex& SeenMutex() {
+  static auto* m = new std::mutex;  // never destroyed: checks may run while the process ends
+  return *m;
+}
+std::map<std::string, Seen>& SeenFiles() {
+  static auto* seen = new std::map<std::string, Seen>;
+  return *seen;
+}
+
+bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool KnownRight(const std::string& path, const std::string& password) {
+  struct stat st {};
+  if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  PasswordHash stored;
+  {
+    std::lock_guard<std::mutex> lock(SeenMutex());
+    const auto it = SeenFiles().find(path);
+    if (it == SeenFiles().end()) return false;
+    const Seen& s = it->second;
+    if (s.dev != st.st_dev || s.ino != st.st_ino || s.size != st.st_size || !Same(s.modified, st.st_mtim) ||
+        !Same(s.changed, st.st_ctim))
+      return false;
+    stored = s.stored;
+  }
+  return VerifiedBefore(password, stored);
+}
+
 }  // namespace
 
 void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password) {
   VerifyPasswordAhead([path, user, password](std::string& pw, PasswordHash& stored) {
-    sqlite3* db = OpenForReading(path);
+    struct stat st {};
+    sqlite3* db = OpenForReading(path, st);
     if (!db) return false;
     const bool read = Rows(db, "SELECT Salt, Hash, Iterations FROM MSysAccounts WHERE Name = ? AND IsGroup = 0", &user,
                            [&](sqlite3_stmt* s) {
@@ -65,8 +106,10 @@ void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& use
 }
 
 void CheckDatabasePasswordAhead(const std::string& path, const std::string& password) {
+  if (KnownRight(path, password)) return;
   VerifyPasswordAhead([path, password](std::string& pw, PasswordHash& stored) {
-    sqlite3* db = OpenForReading(path);
+    struct stat st {};
+    sqlite3* db = OpenForReading(path, st);
     if (!db) return false;
     // As the open reads them: hex text, the iterations as a number.
     const bool read = Rows(db, "SELECT Name, Value FROM MSysJet WHERE Name LIKE 'Password%'", nullptr,
@@ -77,6 +120,10 @@ void CheckDatabasePasswordAhead(const std::string& path, const std::string& pass
                              if (name == "PasswordIterations") stored.iterations = static_cast<int>(sqlite3_column_double(s, 1));
                            });
     sqlite3_close_v2(db);
+    if (read && !stored.Empty()) {
+      std::lock_guard<std::mutex> lock(SeenMutex());
+      SeenFiles()[path] = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, stored};
+    }
     pw = password;
     return read && !stored.Empty();
   });

@@ -23,6 +23,10 @@ namespace qxd::jet::detail {
 namespace {
 
 sqlite3_vfs* BaseVfs() {
+  // Before SQLite sets itself up (finding the file layer does): no count of
+  // the memory in use is wanted, and keeping it takes a lock on every allocation.
+  static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)noMemoryCount;
   static sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
   return base;
 }

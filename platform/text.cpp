@@ -32,30 +32,44 @@ std::size_t ByteOffset(std::string_view text, std::size_t chars) {
   return static_cast<std::size_t>(pos);
 }
 
+// Code points the map leaves alone (and ill-formed bytes) are copied in runs:
+// the names of a list are mostly such, and are mapped by the thousand.
 template <typename Map>
-std::string MapCodePoints(std::string_view text, Map map) {
-  std::string out;
-  out.reserve(text.size());
+void AppendMapped(std::string& out, std::string_view text, Map map) {
   const auto len = static_cast<int32_t>(text.size());
-  int32_t pos = 0;
+  int32_t pos = 0, run = 0;
   while (pos < len) {
     const int32_t start = pos;
-    UChar32 c;
-    U8_NEXT(text.data(), pos, len, c);
-    if (c < 0) {
-      out.append(text.substr(start, pos - start));
-      continue;
-    }
-    UChar32 m = map(c);
+    UChar32 c = static_cast<unsigned char>(text[static_cast<std::size_t>(pos)]);
+    if (c < 0x80)
+      ++pos;
+    else
+      U8_NEXT(text.data(), pos, len, c);
+    if (c < 0) continue;
+    const UChar32 m = map(c);
+    if (m == c) continue;
+    out.append(text.data() + run, static_cast<std::size_t>(start - run));
     char buf[4];
     int32_t n = 0;
     UBool err = false;
     U8_APPEND(buf, n, 4, m, err);
     (void)err;  // a mapped code point always fits in four bytes
-    out.append(buf, n);
+    out.append(buf, static_cast<std::size_t>(n));
+    run = pos;
   }
+  out.append(text.data() + run, static_cast<std::size_t>(len - run));
+}
+
+template <typename Map>
+std::string MapCodePoints(std::string_view text, Map map) {
+  std::string out;
+  out.reserve(text.size());
+  AppendMapped(out, text, map);
   return out;
 }
+
+UChar32 Lower(UChar32 c) { return c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : u_tolower(c); }
+UChar32 Upper(UChar32 c) { return c < 0x80 ? (c >= 'a' && c <= 'z' ? c - 32 : c) : u_toupper(c); }
 
 class Iconv {
  public:
@@ -146,13 +160,11 @@ std::size_t InStr(std::string_view text, std::string_view what, std::size_t star
   return CharCount(text.substr(0, at)) + 1;
 }
 
-std::string LCase(std::string_view text) {
-  return MapCodePoints(text, [](UChar32 c) { return u_tolower(c); });
-}
+std::string LCase(std::string_view text) { return MapCodePoints(text, Lower); }
 
-std::string UCase(std::string_view text) {
-  return MapCodePoints(text, [](UChar32 c) { return u_toupper(c); });
-}
+void AppendLCase(std::string& out, std::string_view text) { AppendMapped(out, text, Lower); }
+
+std::string UCase(std::string_view text) { return MapCodePoints(text, Upper); }
 
 std::string LTrim(std::string_view text) {
   const std::size_t at = text.find_first_not_of(' ');

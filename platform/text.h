@@ -26,6 +26,8 @@ std::size_t InStr(std::string_view text, std::string_view what, std::size_t star
 
 // Lower case: Latin letters, full-width Latin letters and the other cased letters.
 std::string LCase(std::string_view text);
+// LCase(text) appended to out.
+void AppendLCase(std::string& out, std::string_view text);
 // Upper case, likewise.
 std::string UCase(std::string_view text);
 

@@ -2,6 +2,9 @@
 // list databases and real data files.
 #include "engine/list_compare.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace qxd::test {
@@ -152,6 +155,33 @@ TEST_F(ListCompareTest, FilesOnDiskCountAlikeForSmallAndLargeLists) {
     }
     ResetDbSession();
   }
+}
+
+// The threads that look at a large list's files stay for the process; a
+// process made by fork has none of them and looks with threads of its own.
+TEST_F(ListCompareTest, AForkedProcessLooksAtALargeListWithThreadsOfItsOwn) {
+  std::vector<ListFile> list;
+  for (int i = 0; i < 600; ++i) list.push_back({"pad\\", "p" + std::to_string(i) + ".mdb", "2009/04/01", 16, i != 599});
+  MakeInstalledList(list);
+  list.push_back({"new\\", "n.mdb", "2009/04/01"});  // no installed row: new
+  MakeList(list);
+  Open();
+  EXPECT_FALSE(Compare("pad/", "*.mdb"));
+  CloseListFolders();
+  ResetDbSession();
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(60);  // a child waiting for threads it has not got ends the test, not the suite
+    Open();
+    const bool ok = !Compare("pad/", "*.mdb") && Compare("new/", "*.mdb");
+    CloseListFolders();  // waits for the threads to be done
+    ResetDbSession();
+    _exit(ok ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
