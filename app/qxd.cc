@@ -18,7 +18,6 @@
 #include "platform/dialogs.h"
 #include "platform/qt_translations.h"
 #include "platform/script_dialogs.h"
-#include "platform/session_bus_ahead.h"
 #include "platform/text.h"
 
 int main(int argc, char** argv) {
@@ -54,8 +53,6 @@ int main(int argc, char** argv) {
   // The password checks of start-up run beside the making of the application and the rest of start-up.
   qxd::StartPasswordChecksAhead(start.appDir);
   QApplication app(argc, argv);
-  // The forms' first text would otherwise wait for the accessibility bridge's bus.
-  qxd::ConnectSessionBusAhead();
   // Qt's folder browser and buttons in the forms' language (English when Qt's translations are missing).
   qxd::InstallQtTranslations();
   // A hidden start form keeps the process alive; the process ends with its last form.
