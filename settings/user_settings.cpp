@@ -50,7 +50,9 @@ void SaveSetting(const std::string& app, const std::string& section, const std::
 void DeleteSetting(const std::string& app, const std::string& section) {
   RequireNames(app, section);
   if (!HiveFileExists(UserHivePath())) return;
-  PooledHive(UserHivePath()).DeleteKey(SettingsKeyPath(app, section));
+  Hive& hive = PooledHive(UserHivePath());
+  // A read finds most deletions empty (start-up's of the detail settings) without taking the write lock.
+  if (hive.KeyExists(SettingsKeyPath(app, section))) hive.DeleteKey(SettingsKeyPath(app, section));
 }
 
 void DeleteSetting(const std::string& app, const std::string& section, const std::string& key) {
