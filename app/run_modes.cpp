@@ -9,10 +9,10 @@
 #include "app/start_up_end.h"
 #include "app/start_up_state.h"
 #include "db/locks.h"
+#include "engine/maintenance_kind.h"
 #include "forms/m000f.h"
 #include "log/exists.h"
 #include "log/mainte_time_log.h"
-#include "engine/maintenance_kind.h"
 #include "log/messages.h"
 #include "log/run_state.h"
 #include "log/text_file.h"
@@ -55,9 +55,9 @@ std::string RetryKindName(char digit) {
 // The kind name of a relaunch that could not start: by the digit's value, a
 // non-digit counting as 0; only the first three kinds are named.
 std::string StartFailureKindName(char digit) {
-  const auto kind = KindOfDigit(digit >= '0' && digit <= '9' ? digit - '0' : 0);
-  if (!kind || RowOf(*kind).digit > 2) return "";
-  return RowOf(*kind).name;
+  const int value = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+  const auto kind = value <= 2 ? KindOfDigit(value) : std::nullopt;
+  return kind ? RowOf(*kind).name : "";
 }
 
 // The detail-settings arguments of a relaunch: the raw command line from its fourth character on.
