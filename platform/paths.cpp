@@ -54,6 +54,18 @@ Lookup ResolvePath(const std::string& path, std::string& resolved) {
   const bool trailing = s.size() > 1 && s.back() == '/';
   const std::vector<std::string> parts = PathComponents(s);
   std::string cur = absolute ? "/" : "";
+  // Most paths are named as they are on disk: one look at the whole path then
+  // answers for every part, each of which matches exactly.
+  struct stat whole;
+  if (lstat(s.c_str(), &whole) == 0) {
+    for (const std::string& part : parts) {
+      if (!cur.empty() && cur.back() != '/') cur += '/';
+      cur += part;
+    }
+    if (trailing && cur != "/") cur += "/";
+    resolved = cur.empty() ? s : cur;
+    return Lookup::Found;
+  }
   Lookup result = Lookup::Found;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];

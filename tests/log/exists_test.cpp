@@ -28,6 +28,11 @@ TEST_F(ExistsTest, ResolvesEveryComponentWithoutCase) {
   EXPECT_EQ(ResolvePath(dir / "data/missing/x", out), Lookup::Missing);
   EXPECT_EQ(out, dir.Str() + "/Data/missing/x");
   EXPECT_EQ(ResolvePath(dir / "QXS.EXE/inside", out), Lookup::Missing);  // through a file
+  // A path named as on disk comes back in the same form as one found part by part.
+  EXPECT_EQ(ResolvePath(dir.Str() + "//Data\\", out), Lookup::Found);
+  EXPECT_EQ(out, dir.Str() + "/Data/");
+  EXPECT_EQ(ResolvePath(dir / "Data/./../QXS.EXE"), dir / "Data/./../QXS.EXE");
+  EXPECT_EQ(ResolvePath(dir / "Data/../qxs.exe"), dir / "Data/../QXS.EXE");
 }
 
 TEST_F(ExistsTest, ListingHelpers) {
