@@ -1,6 +1,8 @@
 // bench_startup: how long qxd takes from its start to its start form mapped on
 // the display, against the bare Qt window program on the same display in the
-// same run (goal: at most 1.3 times), and the peak memory of the tool's
+// same run (goal: at most 1.3 times), in quick succession and each after a
+// quiet second (as a user starts it: what the kernel keeps warm between quick
+// starts has gone cold), and the peak memory of the tool's
 // processes over a whole scheduled maintenance of one kind whose list has
 // 100,000 rows (goal: at most 50 MB). Runs on a sample installation in a
 // temporary folder; needs DISPLAY.
@@ -140,17 +142,21 @@ std::vector<pid_t> ProcessesUnder(const std::string& folder) {
 
 int main(int argc, char** argv) {
   int rounds = 10;
+  int quietRounds = 5;
   long rows = 100000;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::puts("Usage: bench_startup [--rounds N] [--rows N]\n\nStart-up of qxd to its start form mapped against a "
-                "bare Qt window (median of N rounds, default 10), and the peak memory of a whole scheduled run on a "
-                "data folder whose list has N rows (default 100000). Needs DISPLAY.");
+      std::puts("Usage: bench_startup [--rounds N] [--quiet-rounds N] [--rows N]\n\nStart-up of qxd to its start form "
+                "mapped against a bare Qt window, in quick succession (median of --rounds, default 10) and each after "
+                "a quiet second (median of --quiet-rounds, default 5), and the peak memory of a whole scheduled run on "
+                "a data folder whose list has N rows (default 100000). Needs DISPLAY.");
       return 0;
     } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc && std::atol(argv[i + 1]) >= 10) {
       rows = std::atol(argv[++i]);
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
       rounds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--quiet-rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      quietRounds = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr, "bench_startup: unknown argument %s (see --help)\n", argv[i]);
       return 2;
@@ -211,6 +217,17 @@ int main(int argc, char** argv) {
   const double b = Median(bare), t = Median(tool);
   std::printf("start to window mapped, median of %d: bare Qt window %.1f ms, qxd start form %.1f ms, ratio %.2f (goal <= 1.30)\n",
               rounds, b, t, b > 0 ? t / b : 0.0);
+  std::vector<double> quietBare, quietTool;
+  for (int i = 0; i < quietRounds; ++i) {
+    usleep(1000000);
+    quietBare.push_back(TimeToWindow(c, root, bin + "/qxd-bare-window", {}));
+    usleep(1000000);
+    quietTool.push_back(TimeToWindow(c, root, qxd, {}));
+  }
+  const double qb = Median(quietBare), qt = Median(quietTool);
+  std::printf("start to window mapped, each after a quiet second, median of %d: bare Qt window %.1f ms, qxd start form "
+              "%.1f ms, ratio %.2f (goal <= 1.30)\n",
+              quietRounds, qb, qt, qb > 0 ? qt / qb : 0.0);
 
   // A whole scheduled run: the tool's processes (the first and the ones the stand-ins restart) watched for their peak.
   long peak = 0;
