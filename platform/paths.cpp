@@ -53,21 +53,32 @@ Lookup ResolvePath(const std::string& path, std::string& resolved) {
   const bool absolute = s.front() == '/';
   const bool trailing = s.size() > 1 && s.back() == '/';
   const std::vector<std::string> parts = PathComponents(s);
-  std::string cur = absolute ? "/" : "";
-  // Most paths are named as they are on disk: one look at the whole path then
-  // answers for every part, each of which matches exactly.
-  struct stat whole;
-  if (lstat(s.c_str(), &whole) == 0) {
-    for (const std::string& part : parts) {
-      if (!cur.empty() && cur.back() != '/') cur += '/';
-      cur += part;
+  // Most paths are named as they are on disk: one look at the whole path (or,
+  // for a file that is not there, at its folder) then answers for every part
+  // on the way, each of which matches exactly.
+  std::size_t known = 0;
+  const auto joined = [&](std::size_t count) {
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += parts[i];
     }
+    return out;
+  };
+  struct stat seen;
+  if (lstat(s.c_str(), &seen) == 0) {
+    known = parts.size();
+  } else if (errno == ENOENT && parts.size() > 1 && parts.back() != "." && parts.back() != "..") {
+    if (lstat(joined(parts.size() - 1).c_str(), &seen) == 0) known = parts.size() - 1;
+  }
+  std::string cur = joined(known);
+  if (known == parts.size()) {
     if (trailing && cur != "/") cur += "/";
     resolved = cur.empty() ? s : cur;
     return Lookup::Found;
   }
   Lookup result = Lookup::Found;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  for (std::size_t i = known; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     const std::string prefix = cur;
     auto join = [&](const std::string& name) {

@@ -33,6 +33,9 @@ TEST_F(ExistsTest, ResolvesEveryComponentWithoutCase) {
   EXPECT_EQ(out, dir.Str() + "/Data/");
   EXPECT_EQ(ResolvePath(dir / "Data/./../QXS.EXE"), dir / "Data/./../QXS.EXE");
   EXPECT_EQ(ResolvePath(dir / "Data/../qxs.exe"), dir / "Data/../QXS.EXE");
+  EXPECT_EQ(ResolvePath(dir / "Data/qx標準.lzh"), dir / "Data/QX標準.LZH");
+  EXPECT_EQ(ResolvePath(dir / "Data/none.txt", out), Lookup::Missing);
+  EXPECT_EQ(out, dir / "Data/none.txt");
 }
 
 TEST_F(ExistsTest, ListingHelpers) {
