@@ -87,13 +87,14 @@ int DescriptorHolding(const FileId& id, long long first, int known) {
 // after a pause waits for the kernel, tens of milliseconds. The descriptors
 // found are remembered, so a check usually reads two small files.
 bool HoldsWalLocks(const FileId& db, const FileId& shm) {
-  static std::mutex mutex;
-  static std::map<std::pair<dev_t, ino_t>, int> known;  // by file, the descriptor found last
-  std::lock_guard<std::mutex> lock(mutex);
+  // Never destroyed: settings are still read and written while the process ends.
+  static auto* mutex = new std::mutex;
+  static auto* known = new std::map<std::pair<dev_t, ino_t>, int>;  // by file, the descriptor found last
+  std::lock_guard<std::mutex> lock(*mutex);
   const auto holding = [](const FileId& id, long long first) {
-    const auto it = known.find({id.dev, id.ino});
-    const int fd = DescriptorHolding(id, first, it == known.end() ? -1 : it->second);
-    known[{id.dev, id.ino}] = fd;
+    const auto it = known->find({id.dev, id.ino});
+    const int fd = DescriptorHolding(id, first, it == known->end() ? -1 : it->second);
+    (*known)[{id.dev, id.ino}] = fd;
     return fd >= 0;
   };
   return holding(db, kSharedFirst) && holding(shm, kShmInUse);
