@@ -26,6 +26,14 @@ bool ListCompare(const std::string& folder, const std::string& pattern, const st
 // such rows every comparison of the folder is false.
 bool ListedFolderExists(const std::string& folder, const std::string& listPath);
 
+// Reads the rows of both lists, before Databases(91) and (92) are opened, by
+// connections that check no password; the comparisons take them only when the
+// slots, once open, have the same files, unchanged since. Nothing of it shows:
+// what cannot be read so is read through the slots as without it.
+void ReadListsAhead(const std::string& listPath, const std::string& installedPath);
+// Closes what ReadListsAhead opened and lets go of the rows not yet taken.
+void EndListReadAhead();
+
 // The next comparison reads both lists again and the notes are emptied.
 void ForgetListRows();
 // Lets go of the folders of the data folder held open for the comparisons
