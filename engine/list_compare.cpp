@@ -47,6 +47,7 @@ struct Lists {
   bool installedLoaded = false;
   InstalledRows installed;
   ListReadAhead listAhead, installedAhead;  // until the rows read ahead are taken or let go
+  TakenAhead taken;
   std::string listPath;
   std::string dataFolder;
   std::vector<SizeMismatch> mismatches;
@@ -79,7 +80,8 @@ void LookAhead(Lists& s) {
 // The rows read ahead are taken when they are what the open slot reads.
 void LoadList(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(91, 91, "T000", "Key00");
-  if (!s.listAhead.Adopt(DatabaseAt(91))) {
+  s.taken.list = s.listAhead.Adopt(DatabaseAt(91));
+  if (!s.taken.list) {
     s.lookers.Stop();
     ReadListRows(rs, s.list);
     LookAhead(s);
@@ -90,7 +92,8 @@ void LoadList(Lists& s) {
 
 void LoadInstalled(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(92, 92, "T000", "Key00");
-  if (!s.installedAhead.Adopt(DatabaseAt(92))) ReadInstalledRows(rs, s.installed);
+  s.taken.installed = s.installedAhead.Adopt(DatabaseAt(92));
+  if (!s.taken.installed) ReadInstalledRows(rs, s.installed);
   ReleaseRecordset(92);
   s.installedLoaded = true;
 }
@@ -261,6 +264,8 @@ void EndListReadAhead() {
   s.listAhead.Discard();
   s.installedAhead.Discard();
 }
+
+TakenAhead ListRowsTakenAhead() { return State().taken; }
 
 void ForgetInstalledRows() {
   Lists& s = State();

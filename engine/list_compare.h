@@ -33,6 +33,12 @@ bool ListedFolderExists(const std::string& folder, const std::string& listPath);
 void ReadListsAhead(const std::string& listPath, const std::string& installedPath);
 // Closes what ReadListsAhead opened and lets go of the rows not yet taken.
 void EndListReadAhead();
+// Which rows compared since ForgetListRows are those ReadListsAhead read.
+struct TakenAhead {
+  bool list = false;
+  bool installed = false;
+};
+TakenAhead ListRowsTakenAhead();
 
 // The next comparison reads both lists again and the notes are emptied.
 void ForgetListRows();
