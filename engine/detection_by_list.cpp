@@ -143,8 +143,8 @@ void DetectByList(HanCall& call) {
   const std::string installedPath = call.InstalledListPath();
   // Both passwords are checked on threads of their own while the lists are
   // read ahead; the opens then wait only for what is left of the checks.
-  jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
-  jet::CheckDatabasePasswordAhead(listPath, Dpwd("W"));
+  const bool installedChecked = jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
+  const bool listChecked = jet::CheckDatabasePasswordAhead(listPath, Dpwd("W"));
   PrepareLookerThreads();  // started meanwhile, for a large list
   ForgetListRows();
   struct Folders {
@@ -153,7 +153,8 @@ void DetectByList(HanCall& call) {
       CloseListFolders();
     }
   } closeFolders;
-  ReadListsAhead(listPath, installedPath);
+  // With no check running there is nothing to read beside: the slots are read as they open.
+  if (installedChecked || listChecked) ReadListsAhead(listPath, installedPath);
 
   WaitForLockFile(listPath, 100, "91");
   Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));
