@@ -185,8 +185,7 @@ Database Workspace::OpenToReadAhead(const std::string& path) {
     d->db = nullptr;
     Raise(jerr::kCannotOpen, path);
   }
-  detail::ConfigureConnection(d->db);
-  sqlite3_busy_timeout(d->db, 0);
+  detail::ConfigureConnection(d->db, 0);
   sqlite3_set_authorizer(d->db, detail::Authorize, d.get());
   const auto meta = ReadMeta(*d);
   const auto coll = meta.find("Collation");

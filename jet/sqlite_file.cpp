@@ -63,9 +63,9 @@ const InstallationVfs installationVfs;
 
 }  // namespace
 
-void ConfigureConnection(sqlite3* db) {
+void ConfigureConnection(sqlite3* db, int busyMs) {
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_timeout(db, busyMs);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
