@@ -27,6 +27,10 @@ sqlite3_vfs* BaseVfs() {
   // the memory in use is wanted, and keeping it takes a lock on every allocation.
   static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)noMemoryCount;
+  // Nor are 20 pages of cache set up for each connection ahead of its reads:
+  // most connections read a few pages of a small database.
+  static const int noBulkPages = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  (void)noBulkPages;
   static sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
   return base;
 }
