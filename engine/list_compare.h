@@ -16,8 +16,8 @@ namespace qxd {
 // database, whose folder is the data folder. installedRow tells whether the
 // deciding file had a row in the installed list.
 //
-// The rows of both lists are read once (through Recordsets(91) and (92)) and
-// kept until ForgetListRows or ForgetInstalledRows.
+// The rows of both lists are read once (through Recordsets(91) and (92), or
+// taken from ReadListsAhead) and kept until ForgetListRows or ForgetInstalledRows.
 bool ListCompare(const std::string& folder, const std::string& pattern, const std::string& listPath,
                  bool& installedRow);
 
