@@ -141,14 +141,20 @@ void Found(HanCall& call, const std::string& folder, int slot, short kindBit,
 void DetectByList(HanCall& call) {
   const std::string listPath = call.ListPath();
   const std::string installedPath = call.InstalledListPath();
-  // The installed list's password is checked on a thread of its own while the
-  // shipment's list is opened and its password checked.
-  jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
+  // Both passwords are checked on threads of their own while the lists are
+  // read ahead; the opens then wait only for what is left of the checks.
+  const bool installedChecked = jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
+  const bool listChecked = jet::CheckDatabasePasswordAhead(listPath, Dpwd("W"));
   PrepareLookerThreads();  // started meanwhile, for a large list
   ForgetListRows();
   struct Folders {
-    ~Folders() { CloseListFolders(); }
+    ~Folders() {
+      EndListReadAhead();
+      CloseListFolders();
+    }
   } closeFolders;
+  // With no check running there is nothing to read beside: the slots are read as they open.
+  if (installedChecked || listChecked) ReadListsAhead(listPath, installedPath);
 
   WaitForLockFile(listPath, 100, "91");
   Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));

@@ -22,6 +22,8 @@
 #include "db/session.h"
 #include "engine/detection_observer.h"
 #include "engine/list_compare_disk.h"
+#include "engine/list_read_ahead.h"
+#include "engine/list_rows.h"
 #include "engine/name_pattern.h"
 #include "log/run_log.h"
 #include "log/text_file.h"
@@ -39,33 +41,18 @@ constexpr std::size_t kLookAhead = 512;
 
 using ListRow = ListedFile;
 
-// A folder of the data folder as the list names it (lower-cased, with "/").
-struct Folder {
-  std::vector<ListRow> rows;  // index order
-  bool hostile = false;       // "." or ".." among its parts, or absolute
-  DiskFolder disk;
-};
-
-struct InstalledRow {
-  std::size_t hash = 0;
-  std::uint32_t key = 0, length = 0;  // folder '\n' name in Lists::keys
-  VbDate date = 0;
-};
-
 struct Lists {
   bool listLoaded = false;
-  bool listEmpty = true;
-  std::string names;
-  std::unordered_map<std::string, Folder> byFolder;
+  ListRows list;
   bool installedLoaded = false;
-  std::string keys;
-  std::vector<InstalledRow> installed;  // by hash; rows of one hash in index order
+  InstalledRows installed;
+  ListReadAhead listAhead, installedAhead;  // until the rows read ahead are taken or let go
+  TakenAhead taken;
   std::string listPath;
   std::string dataFolder;
   std::vector<SizeMismatch> mismatches;
-  std::size_t rows = 0;
   DataFolder data;      // held open for the lookers: declared before them
-  SizeLookers lookers;  // stopped before byFolder and names go (declared after them)
+  SizeLookers lookers;  // stopped before the list's rows go (declared after them)
 };
 
 std::unique_ptr<Lists>& Kept() {
@@ -74,133 +61,51 @@ std::unique_ptr<Lists>& Kept() {
 }
 Lists& State() { return *Kept(); }
 
-VbDate DateOf(const jet::Value& v) { return v.IsNull() || v.IsEmpty() ? 0 : v.ToDate(); }
-
-std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
-// Folders read from the list use "\"; they compare lower-cased, with "/".
-// A list names a few hundred folders for its many rows: each is converted
-// once, and its folder of the list is found once.
-class FolderKeys {
- public:
-  struct Key {
-    std::string key;
-    Folder* folder = nullptr;  // the list's folder of the key, once known
-  };
-  Key& Of(const jet::Value& v) {
-    if (v.GetKind() != jet::Value::Kind::Text) return Convert(v.ToText());
-    const std::string& raw = v.RawText();
-    if (last_ && raw == last_->first) return last_->second;
-    auto it = keys_.find(raw);
-    if (it == keys_.end()) it = keys_.emplace(raw, Key{LCase(SlashPath(raw))}).first;
-    last_ = &*it;
-    return it->second;
-  }
-
- private:
-  Key& Convert(const std::string& text) {
-    other_ = Key{LCase(SlashPath(text))};
-    last_ = nullptr;
-    return other_;
-  }
-  std::unordered_map<std::string, Key> keys_;
-  std::pair<const std::string, Key>* last_ = nullptr;
-  Key other_;
-};
-
-void AppendLowered(std::string& out, const jet::Value& v) {
-  if (v.GetKind() == jet::Value::Kind::Text)
-    AppendLCase(out, v.RawText());
-  else
-    AppendLCase(out, v.ToText());
-}
-
-bool HostileFolder(const std::string& folder) {
-  if (!folder.empty() && folder.front() == '/') return true;
-  for (const std::string& part : PathComponents(folder))
-    if (part == "." || part == "..") return true;
-  return false;
-}
-
 // The files of a large list are looked at ahead, in chunks of a folder.
 void LookAhead(Lists& s) {
   constexpr std::size_t kChunk = 256;
   std::vector<SizeLookers::Chunk> chunks;
-  const int base = s.rows >= kLookAhead && !s.dataFolder.empty() ? s.data.Fd() : -1;
+  const int base = s.list.count >= kLookAhead && !s.dataFolder.empty() ? s.data.Fd() : -1;
   if (base >= 0) {
-    for (auto& [key, f] : s.byFolder) {
+    for (auto& [key, f] : s.list.byFolder) {
       // A hostile folder is refused when its rows are compared, never looked at.
       if (f.hostile || !RelativeKey(key)) continue;
       for (std::size_t i = 0; i < f.rows.size(); i += kChunk)
         chunks.push_back({&key, f.rows.data() + i, std::min(kChunk, f.rows.size() - i)});
     }
   }
-  s.lookers.Start(std::move(chunks), &s.names, base);
+  s.lookers.Start(std::move(chunks), &s.list.names, base);
 }
 
+// The rows read ahead are taken when they are what the open slot reads.
 void LoadList(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(91, 91, "T000", "Key00");
-  s.lookers.Stop();
-  s.byFolder.clear();
-  s.names.clear();
-  s.rows = 0;
-  s.listEmpty = true;
-  FolderKeys folders;
-  rs.ReadAll({"M014", "M013", "D000", "L001"}, [&](const std::vector<jet::Value>& v, long long) {
-    s.listEmpty = false;
-    FolderKeys::Key& key = folders.Of(v[0]);
-    if (!key.folder) {
-      auto [at, added] = s.byFolder.try_emplace(key.key);
-      if (added) at->second.hostile = HostileFolder(key.key);
-      key.folder = &at->second;  // elements of the map stay where they are
-    }
-    ListRow row;
-    row.name = static_cast<std::uint32_t>(s.names.size());
-    AppendLowered(s.names, v[1]);
-    row.length = static_cast<std::uint32_t>(s.names.size() - row.name);
-    row.date = DateOf(v[2]);
-    row.size = v[3].ToLong();
-    ++s.rows;
-    key.folder->rows.push_back(row);
-  });
+  s.taken.list = s.listAhead.Adopt(DatabaseAt(91));
+  if (!s.taken.list) {
+    s.lookers.Stop();
+    ReadListRows(rs, s.list);
+    LookAhead(s);
+  }
   ReleaseRecordset(91);
-  s.names.shrink_to_fit();
-  for (auto& [key, folder] : s.byFolder) folder.rows.shrink_to_fit();
   s.listLoaded = true;
-  LookAhead(s);
 }
 
 void LoadInstalled(Lists& s) {
   jet::Recordset& rs = OpenTableInSlot(92, 92, "T000", "Key00");
-  s.installed.clear();
-  s.keys.clear();
-  FolderKeys folders;
-  rs.ReadAll({"M014", "M013", "D000"}, [&](const std::vector<jet::Value>& v, long long) {
-    InstalledRow row;
-    row.key = static_cast<std::uint32_t>(s.keys.size());
-    s.keys += folders.Of(v[0]).key;
-    s.keys += '\n';
-    AppendLowered(s.keys, v[1]);
-    row.length = static_cast<std::uint32_t>(s.keys.size() - row.key);
-    row.hash = HashOf(std::string_view(s.keys).substr(row.key, row.length));
-    row.date = DateOf(v[2]);
-    s.installed.push_back(row);
-  });
+  s.taken.installed = s.installedAhead.Adopt(DatabaseAt(92));
+  if (!s.taken.installed) ReadInstalledRows(rs, s.installed);
   ReleaseRecordset(92);
-  s.keys.shrink_to_fit();
-  s.installed.shrink_to_fit();
-  std::stable_sort(s.installed.begin(), s.installed.end(),
-                   [](const InstalledRow& a, const InstalledRow& b) { return a.hash < b.hash; });
   s.installedLoaded = true;
 }
 
 // The date of the first installed row of the key, or nothing.
 std::optional<VbDate> InstalledDate(const Lists& s, std::string_view key) {
-  const std::size_t hash = HashOf(key);
-  auto it = std::lower_bound(s.installed.begin(), s.installed.end(), hash,
+  const std::size_t hash = KeyHash(key);
+  const std::vector<InstalledRow>& rows = s.installed.rows;
+  auto it = std::lower_bound(rows.begin(), rows.end(), hash,
                              [](const InstalledRow& r, std::size_t h) { return r.hash < h; });
-  for (; it != s.installed.end() && it->hash == hash; ++it)
-    if (std::string_view(s.keys).substr(it->key, it->length) == key) return it->date;
+  for (; it != rows.end() && it->hash == hash; ++it)
+    if (std::string_view(s.installed.keys).substr(it->key, it->length) == key) return it->date;
   return std::nullopt;
 }
 
@@ -231,8 +136,9 @@ void SetDataFolder(Lists& s, const std::string& dataFolder) {
     s.dataFolder = dataFolder;
     s.lookers.Stop();
     s.data.Use(dataFolder);
+    s.listAhead.Discard();
     if (s.listLoaded) {
-      for (auto& [key, f] : s.byFolder) {
+      for (auto& [key, f] : s.list.byFolder) {
         f.disk.Forget();
         for (ListRow& row : f.rows) row.onDisk = kNotLooked;
       }
@@ -241,16 +147,20 @@ void SetDataFolder(Lists& s, const std::string& dataFolder) {
   }
 }
 
-// The lists of listPath, read when not yet; false when the list has no rows.
-bool Ready(Lists& s, const std::string& listPath) {
+void UseList(Lists& s, const std::string& listPath) {
   if (listPath != s.listPath) {
     s.listPath = listPath;
     std::string dataFolder, listName;
     SplitPath(listPath, dataFolder, listName);
     SetDataFolder(s, dataFolder);
   }
+}
+
+// The lists of listPath, read when not yet; false when the list has no rows.
+bool Ready(Lists& s, const std::string& listPath) {
+  UseList(s, listPath);
   if (!s.listLoaded) LoadList(s);
-  return !s.listEmpty;
+  return !s.list.empty;
 }
 
 }  // namespace
@@ -258,8 +168,8 @@ bool Ready(Lists& s, const std::string& listPath) {
 bool ListedFolderExists(const std::string& folder, const std::string& listPath) {
   Lists& s = State();
   if (!Ready(s, listPath)) return false;
-  const auto at = s.byFolder.find(folder);
-  if (at == s.byFolder.end()) return false;
+  const auto at = s.list.byFolder.find(folder);
+  if (at == s.list.byFolder.end()) return false;
   // A folder found as written needs no search and is not opened here.
   const int base = s.data.Fd();
   struct stat st;
@@ -276,13 +186,13 @@ bool ListCompare(const std::string& folder, const std::string& pattern, const st
   if (!Ready(s, listPath)) return false;
   const std::string& dataFolder = s.dataFolder;
 
-  const auto at = s.byFolder.find(folder);
-  if (at == s.byFolder.end()) return false;
+  const auto at = s.list.byFolder.find(folder);
+  if (at == s.list.byFolder.end()) return false;
   Folder& f = at->second;
   std::string key;
   std::optional<VbDate> now;  // read once: the clock is asked for every installed row otherwise
   for (ListRow& row : f.rows) {
-    const std::string_view name = std::string_view(s.names).substr(row.name, row.length);
+    const std::string_view name = std::string_view(s.list.names).substr(row.name, row.length);
     if (!NamePatternMatch(pattern, name)) continue;
     RefuseHostileName(f, folder, name);
     const long long onDisk = DataFileSize(s, folder, f, row, name);
@@ -337,15 +247,31 @@ void ForgetListRows() { Kept() = std::make_unique<Lists>(); }
 void CloseListFolders() {
   Lists& s = State();
   s.lookers.Stop();
-  for (auto& [key, f] : s.byFolder) f.disk.Close();
+  for (auto& [key, f] : s.list.byFolder) f.disk.Close();
   s.data.Close();
 }
 
+void ReadListsAhead(const std::string& listPath, const std::string& installedPath) {
+  Lists& s = State();
+  if (s.listLoaded || s.installedLoaded) return;
+  UseList(s, listPath);
+  if (s.listAhead.Read(listPath, [&](const jet::Recordset& rs) { ReadListRows(rs, s.list); })) LookAhead(s);
+  s.installedAhead.Read(installedPath, [&](const jet::Recordset& rs) { ReadInstalledRows(rs, s.installed); });
+}
+
+void EndListReadAhead() {
+  Lists& s = State();
+  s.listAhead.Discard();
+  s.installedAhead.Discard();
+}
+
+TakenAhead ListRowsTakenAhead() { return State().taken; }
+
 void ForgetInstalledRows() {
   Lists& s = State();
+  s.installedAhead.Discard();
   s.installedLoaded = false;
   s.installed = {};
-  s.keys = {};
 }
 
 const std::vector<SizeMismatch>& ListSizeMismatches() { return State().mismatches; }

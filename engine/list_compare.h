@@ -16,8 +16,8 @@ namespace qxd {
 // database, whose folder is the data folder. installedRow tells whether the
 // deciding file had a row in the installed list.
 //
-// The rows of both lists are read once (through Recordsets(91) and (92)) and
-// kept until ForgetListRows or ForgetInstalledRows.
+// The rows of both lists are read once (through Recordsets(91) and (92), or
+// taken from ReadListsAhead) and kept until ForgetListRows or ForgetInstalledRows.
 bool ListCompare(const std::string& folder, const std::string& pattern, const std::string& listPath,
                  bool& installedRow);
 
@@ -25,6 +25,20 @@ bool ListCompare(const std::string& folder, const std::string& pattern, const st
 // that folder is on disk as a folder (found without regard to case). Without
 // such rows every comparison of the folder is false.
 bool ListedFolderExists(const std::string& folder, const std::string& listPath);
+
+// Reads the rows of both lists, before Databases(91) and (92) are opened, by
+// connections that check no password; the comparisons take them only when the
+// slots, once open, have the same files, unchanged since. Nothing of it shows:
+// what cannot be read so is read through the slots as without it.
+void ReadListsAhead(const std::string& listPath, const std::string& installedPath);
+// Closes what ReadListsAhead opened and lets go of the rows not yet taken.
+void EndListReadAhead();
+// Which rows compared since ForgetListRows are those ReadListsAhead read.
+struct TakenAhead {
+  bool list = false;
+  bool installed = false;
+};
+TakenAhead ListRowsTakenAhead();
 
 // The next comparison reads both lists again and the notes are emptied.
 void ForgetListRows();

@@ -1,6 +1,7 @@
 // Opening and creating databases, transactions and the database password.
 #include "jet/database.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "jet/catalog.h"
@@ -166,6 +167,33 @@ Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool r
   return Database(d);
 }
 
+Database Workspace::OpenToReadAhead(const std::string& path) {
+  if (!identity_) throw RuntimeError(err::kObjectNotSet);
+  auto d = std::make_shared<DatabaseImpl>();
+  d->name = path;
+  d->identity = identity_;
+  d->readOnly = true;
+  std::string resolved;
+  if (Trim(path).empty() || ResolvePath(SlashPath(path), resolved) != Lookup::Found) Raise(jerr::kFileNotFound, path);
+  // A journal is played back by the normal open, which a read-only connection cannot do.
+  if (!detail::IsRegularFile(resolved) || ::access((resolved + "-journal").c_str(), F_OK) == 0)
+    Raise(jerr::kCannotOpen, path);
+  d->path = resolved;
+  const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | detail::kOpenNoLink;
+  if (sqlite3_open_v2(detail::WithRealFolder(resolved).c_str(), &d->db, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    Raise(jerr::kCannotOpen, path);
+  }
+  detail::ConfigureConnection(d->db, 0);
+  sqlite3_set_authorizer(d->db, detail::Authorize, d.get());
+  const auto meta = ReadMeta(*d);
+  const auto coll = meta.find("Collation");
+  d->collation = coll == meta.end() ? std::string() : coll->second.ToText();
+  if (d->collation != "JAPANESE" && d->collation != "GENERAL") Raise(jerr::kUnrecognizedFormat, path);
+  return Database(d);
+}
+
 Database Workspace::CreateDatabase(const std::string& path, const std::string& locale, int options) {
   if (!identity_) throw RuntimeError(err::kObjectNotSet);
   (void)options;  // one format
@@ -270,6 +298,21 @@ std::pair<std::uint64_t, long long> Database::ChangeMark() const {
     version = sqlite3_column_int64(s, 0);
   sqlite3_finalize(s);
   return {d.generation, version};
+}
+
+namespace {
+
+bool FileOf(const DatabaseImpl& d, struct stat& st) {
+  int moved = 1;
+  return sqlite3_file_control(d.db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved &&
+         lstat(d.path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool Database::SameFileAs(const Database& other) const {
+  struct stat a {}, b {};
+  return FileOf(Checked(), a) && FileOf(other.Checked(), b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void Database::NewPassword(const std::string& oldPassword, const std::string& newPassword) {

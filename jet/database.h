@@ -72,6 +72,9 @@ class Database {
   // this connection, or one that another connection or process committed.
   // (For callers that keep what they read between calls.)
   std::pair<std::uint64_t, long long> ChangeMark() const;
+  // Whether both connections have the same file open and it is still the
+  // file at their path (not replaced or moved since they opened it).
+  bool SameFileAs(const Database& other) const;
 
   // Changes the database password (3031 when old is wrong); needs the database
   // opened exclusively.

@@ -52,6 +52,13 @@ class Workspace {
   // password; a wrong or missing one fails with 3031.
   Database OpenDatabase(const std::string& path, bool exclusive = false, bool readOnly = false,
                         const std::string& connect = {});
+  // Opens a database only to read rows ahead of its normal open: what is read
+  // through it may be used only once OpenDatabase of the same file has passed
+  // its password check, as none is made here. Read-only, with no file hold and
+  // no lock file, and it waits for nobody (a busy file fails at once). Fails as
+  // OpenDatabase does for a file it cannot read, and with 3051 while a journal
+  // lies beside the file.
+  Database OpenToReadAhead(const std::string& path);
   // Creates a database and opens it. locale is a locale text (dbLangJapanese,
   // dbLangGeneral) that may end in ";PWD=password" for a database password.
   Database CreateDatabase(const std::string& path, const std::string& locale, int options = 64);

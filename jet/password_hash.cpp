@@ -208,7 +208,7 @@ bool VerifiedBefore(const std::string& password, const PasswordHash& stored) {
   return a.verified.count(key) > 0;
 }
 
-void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read) {
+bool VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read) {
   static std::once_flag atExit;
   std::call_once(atExit, [] { std::atexit(WaitForChecksAtExit); });
   Answers& a = TheAnswers();
@@ -231,6 +231,7 @@ void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash&
     std::lock_guard<std::mutex> lock(a.m);
     --a.running;
   }
+  return started;
 }
 
 void ForgetVerifiedPasswords() {

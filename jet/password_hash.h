@@ -29,8 +29,9 @@ bool VerifiedBefore(const std::string& password, const PasswordHash& stored);
 // hash to check (false when there is nothing to check, say the file cannot be
 // read). A VerifyPassword of the same pair meanwhile waits for that answer
 // instead of deriving it a second time; a different pair is not held up. The
-// process waits for running checks when it exits.
-void VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read);
+// process waits for running checks when it exits. False when no thread could be
+// started.
+bool VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read);
 
 // Forgets the answers remembered (for tests and benchmarks of a first open).
 void ForgetVerifiedPasswords();

@@ -105,9 +105,9 @@ void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& use
   });
 }
 
-void CheckDatabasePasswordAhead(const std::string& path, const std::string& password) {
-  if (KnownRight(path, password)) return;
-  VerifyPasswordAhead([path, password](std::string& pw, PasswordHash& stored) {
+bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password) {
+  if (KnownRight(path, password)) return false;
+  return VerifyPasswordAhead([path, password](std::string& pw, PasswordHash& stored) {
     struct stat st {};
     sqlite3* db = OpenForReading(path, st);
     if (!db) return false;

@@ -12,6 +12,7 @@ namespace qxd::jet {
 // The password of the workgroup user in the workgroup file at path.
 void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password);
 // The database password of the database at path (nothing when it has none).
-void CheckDatabasePasswordAhead(const std::string& path, const std::string& password);
+// True when a check was started: not when its right password is known already.
+bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password);
 
 }  // namespace qxd::jet

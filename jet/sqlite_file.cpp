@@ -27,6 +27,10 @@ sqlite3_vfs* BaseVfs() {
   // the memory in use is wanted, and keeping it takes a lock on every allocation.
   static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)noMemoryCount;
+  // Nor are 20 pages of cache set up for each connection ahead of its reads:
+  // most connections read a few pages of a small database.
+  static const int noBulkPages = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  (void)noBulkPages;
   static sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
   return base;
 }
@@ -63,9 +67,9 @@ const InstallationVfs installationVfs;
 
 }  // namespace
 
-void ConfigureConnection(sqlite3* db) {
+void ConfigureConnection(sqlite3* db, int busyMs) {
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_timeout(db, busyMs);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);

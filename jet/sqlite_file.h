@@ -10,8 +10,8 @@
 
 namespace qxd::jet::detail {
 
-// Sets up a fresh connection.
-void ConfigureConnection(sqlite3* db);
+// Sets up a fresh connection, which waits up to busyMs for a file another connection has locked.
+void ConfigureConnection(sqlite3* db, int busyMs = 5000);
 
 // Makes a new file at path: fill runs on the open connection inside one
 // transaction, and the finished file is moved to path only when path is still
