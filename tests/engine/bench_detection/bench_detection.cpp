@@ -35,6 +35,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "settings/secrets.h"
+#include "settings/secrets_file.h"
 #include "suite/qxsample/sample_cd.h"
 #include "suite/qxsample/sample_install.h"
 
@@ -135,7 +136,11 @@ bool Detect(const Shipment& s) {
   return call.modi == 0;
 }
 
-// The first detection of a process: measured in a child, so no check is remembered yet.
+// The first detection of a run, in a process started for it (run as
+// "--first-detection FD DIR SYSDIR STANDARD CD", the milliseconds written to
+// FD): a child forked from this benchmark would share its memory and pay a
+// copy-on-write fault, and the check threads a flush of their address
+// translations, for each page it writes, which a run of the tool never pays.
 double FirstDetection(const Shipment& s) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
@@ -143,14 +148,11 @@ double FirstDetection(const Shipment& s) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
-    double ms = -1;
-    jet::ForgetVerifiedPasswords();
-    if (StartSession()) {
-      const auto start = Steady::now();
-      if (Detect(s)) ms = Ms(start);
-    }
-    (void)!write(pipeFds[1], &ms, sizeof ms);
-    _exit(0);
+    const std::string fd = std::to_string(pipeFds[1]);
+    const std::string dir = s.dir.string();
+    execl("/proc/self/exe", "bench_detection", "--first-detection", fd.c_str(), dir.c_str(), s.install.sysDir.c_str(),
+          s.install.standardDatabase.c_str(), s.cd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
   close(pipeFds[1]);
   double ms = -1;
@@ -158,6 +160,29 @@ double FirstDetection(const Shipment& s) {
   close(pipeFds[0]);
   waitpid(pid, nullptr, 0);
   return ms;
+}
+
+// The child of FirstDetection; the installation's passwords come from its secrets file, as a run reads them.
+int FirstDetectionChild(char** argv) {
+  const int fd = std::atoi(argv[0]);
+  Shipment s;
+  s.dir = argv[1];
+  s.install.sysDir = argv[2];
+  s.install.standardDatabase = argv[3];
+  s.cd = argv[4];
+  std::string error;
+  if (!LoadSecrets(s.install.sysDir, error)) {
+    std::fprintf(stderr, "bench_detection: %s\n", error.c_str());
+    return 1;
+  }
+  s.install.secrets = TheSecrets();
+  UseInstallation(s);
+  double ms = -1;
+  if (StartSession()) {
+    const auto start = Steady::now();
+    if (Detect(s)) ms = Ms(start);
+  }
+  return write(fd, &ms, sizeof ms) == sizeof ms ? 0 : 1;
 }
 
 // One password check of the strength the files keep, not remembered before.
@@ -192,12 +217,14 @@ std::pair<double, std::size_t> RecordStandardHistory(const Shipment& s) {
 int main(int argc, char** argv) {
   int rounds = 7;
   std::vector<long> sizes{1000, 10000, 100000};
+  if (argc == 7 && std::strcmp(argv[1], "--first-detection") == 0) return FirstDetectionChild(argv + 2);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::puts("Usage: bench_detection [--rounds N] [--rows N]...\n\n"
                 "The detection by list against one plain read of both lists and a stat of each listed file, and\n"
                 "the first detection of a run against a repeat plus one password check, on sample shipments of\n"
-                "1,000, 10,000 and 100,000 rows (or the --rows given). Medians of N rounds (default 7).");
+                "1,000, 10,000 and 100,000 rows (or the --rows given). Medians of N rounds (default 7). The first\n"
+                "detection runs in a process of its own, started as bench_detection --first-detection.");
       return 0;
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
       rounds = std::atoi(argv[++i]);
