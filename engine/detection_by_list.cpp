@@ -9,7 +9,6 @@
 #include "engine/list_compare.h"
 #include "engine/looker_pool.h"
 #include "jet/file_lock.h"
-#include "jet/password_hash_ahead.h"
 #include "log/exists.h"
 #include "log/messages.h"
 #include "log/run_state.h"
@@ -141,10 +140,6 @@ void Found(HanCall& call, const std::string& folder, int slot, short kindBit,
 void DetectByList(HanCall& call) {
   const std::string listPath = call.ListPath();
   const std::string installedPath = call.InstalledListPath();
-  // Both passwords are checked on threads of their own while the lists are
-  // read ahead; the opens then wait only for what is left of the checks.
-  const bool installedChecked = jet::CheckDatabasePasswordAhead(installedPath, Dpwd("W"));
-  const bool listChecked = jet::CheckDatabasePasswordAhead(listPath, Dpwd("W"));
   PrepareLookerThreads();  // started meanwhile, for a large list
   ForgetListRows();
   struct Folders {
@@ -153,8 +148,9 @@ void DetectByList(HanCall& call) {
       CloseListFolders();
     }
   } closeFolders;
-  // With no check running there is nothing to read beside: the slots are read as they open.
-  if (installedChecked || listChecked) ReadListsAhead(listPath, installedPath);
+  // Both passwords are checked on threads of their own while the lists are
+  // read ahead; the opens then wait only for what is left of the checks.
+  ReadListsAhead(listPath, installedPath, Dpwd("W"));
 
   WaitForLockFile(listPath, 100, "91");
   Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));

@@ -25,6 +25,7 @@
 #include "engine/list_read_ahead.h"
 #include "engine/list_rows.h"
 #include "engine/name_pattern.h"
+#include "jet/password_hash_ahead.h"
 #include "log/run_log.h"
 #include "log/text_file.h"
 #include "platform/clock.h"
@@ -251,12 +252,34 @@ void CloseListFolders() {
   s.data.Close();
 }
 
-void ReadListsAhead(const std::string& listPath, const std::string& installedPath) {
+void ReadListsAhead(const std::string& listPath, const std::string& installedPath, const std::string& password) {
   Lists& s = State();
-  if (s.listLoaded || s.installedLoaded) return;
+  const bool listKnown = jet::DatabasePasswordKnownRight(listPath, password);
+  const bool installedKnown = jet::DatabasePasswordKnownRight(installedPath, password);
+  // With no check to run there is nothing to read beside: the slots are read as they open.
+  if (listKnown && installedKnown) return;
+  const auto check = [&](const std::string& path, bool known, const ListReadAhead* ahead) {
+    if (known) return;
+    const jet::PasswordHash stored = ahead ? ahead->StoredPassword() : jet::PasswordHash();
+    // Without the hash read here, the check's thread reads it from the file.
+    if (stored.Empty())
+      jet::CheckDatabasePasswordAhead(path, password);
+    else
+      jet::CheckDatabasePasswordAhead(path, password, stored);
+  };
+  if (s.listLoaded || s.installedLoaded) {
+    check(listPath, listKnown, nullptr);
+    check(installedPath, installedKnown, nullptr);
+    return;
+  }
   UseList(s, listPath);
-  if (s.listAhead.Read(listPath, [&](const jet::Recordset& rs) { ReadListRows(rs, s.list); })) LookAhead(s);
-  s.installedAhead.Read(installedPath, [&](const jet::Recordset& rs) { ReadInstalledRows(rs, s.installed); });
+  // Each check starts as soon as its file is open, before any rows are read.
+  const bool listOpen = s.listAhead.Open(listPath);
+  check(listPath, listKnown, listOpen ? &s.listAhead : nullptr);
+  const bool installedOpen = s.installedAhead.Open(installedPath);
+  check(installedPath, installedKnown, installedOpen ? &s.installedAhead : nullptr);
+  if (listOpen && s.listAhead.Read([&](const jet::Recordset& rs) { ReadListRows(rs, s.list); })) LookAhead(s);
+  if (installedOpen) s.installedAhead.Read([&](const jet::Recordset& rs) { ReadInstalledRows(rs, s.installed); });
 }
 
 void EndListReadAhead() {

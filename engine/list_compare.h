@@ -26,11 +26,13 @@ bool ListCompare(const std::string& folder, const std::string& pattern, const st
 // such rows every comparison of the folder is false.
 bool ListedFolderExists(const std::string& folder, const std::string& listPath);
 
-// Reads the rows of both lists, before Databases(91) and (92) are opened, by
-// connections that check no password; the comparisons take them only when the
-// slots, once open, have the same files, unchanged since. Nothing of it shows:
-// what cannot be read so is read through the slots as without it.
-void ReadListsAhead(const std::string& listPath, const std::string& installedPath);
+// Starts the checks of both lists' password (on threads, unless known right)
+// and, while they run, reads the rows of both lists, before Databases(91) and
+// (92) are opened, by connections that check no password; each check starts
+// from the hash its connection read. The comparisons take the rows only when
+// the slots, once open, have the same files, unchanged since. Nothing of it
+// shows: what cannot be read so is read through the slots as without it.
+void ReadListsAhead(const std::string& listPath, const std::string& installedPath, const std::string& password);
 // Closes what ReadListsAhead opened and lets go of the rows not yet taken.
 void EndListReadAhead();
 // Which rows compared since ForgetListRows are those ReadListsAhead read.

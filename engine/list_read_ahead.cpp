@@ -9,12 +9,26 @@
 
 namespace qxd {
 
-bool ListReadAhead::Read(const std::string& path, const std::function<void(const jet::Recordset&)>& read) {
+bool ListReadAhead::Open(const std::string& path) {
   Discard();
   // A list open elsewhere (even one left behind) is left to the normal open and its wait.
   if (FileExists(jet::LockFilePath(path))) return false;
   try {
     db_ = Db().Workspace.OpenToReadAhead(path);
+  } catch (const std::exception&) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+jet::PasswordHash ListReadAhead::StoredPassword() const {
+  return db_.IsOpen() ? db_.StoredPassword() : jet::PasswordHash();
+}
+
+bool ListReadAhead::Read(const std::function<void(const jet::Recordset&)>& read) {
+  if (!db_.IsOpen()) return false;
+  try {
     // In one transaction, so that the version asked belongs to the rows read.
     db_.BeginTrans();
     jet::Recordset rs = db_.OpenRecordset("T000");

@@ -14,10 +14,14 @@ namespace qxd {
 
 class ListReadAhead {
  public:
-  // Reads table T000 of the list at path in the order of index Key00 through
+  // Opens the list at path to read ahead; false when it cannot be (nothing is kept then).
+  bool Open(const std::string& path);
+  // The hash of the list's password as its file keeps it (empty when none, or not open).
+  jet::PasswordHash StoredPassword() const;
+  // Reads table T000 of the list opened in the order of index Key00 through
   // read; false when it cannot be (nothing is kept then, and what read filled
   // in is not to be used).
-  bool Read(const std::string& path, const std::function<void(const jet::Recordset&)>& read);
+  bool Read(const std::function<void(const jet::Recordset&)>& read);
   // Whether the rows read are those db, opened normally, would read now; the
   // connection is closed either way.
   bool Adopt(const jet::Database& db);

@@ -90,6 +90,18 @@ std::map<std::string, Value> ReadMeta(DatabaseImpl& d) {
   return meta;
 }
 
+// The database password's hash as the file keeps it (empty when it has none).
+PasswordHash StoredPasswordOf(const std::map<std::string, Value>& meta) {
+  PasswordHash stored;
+  const auto hash = meta.find("PasswordHash");
+  if (hash == meta.end()) return stored;
+  stored.hash = FromHex(hash->second.ToText());
+  if (auto it = meta.find("PasswordSalt"); it != meta.end()) stored.salt = FromHex(it->second.ToText());
+  if (auto it = meta.find("PasswordIterations"); it != meta.end())
+    stored.iterations = static_cast<int>(it->second.ToDouble());
+  return stored;
+}
+
 }  // namespace
 
 // --- Workspace ---------------------------------------------------------------
@@ -142,15 +154,7 @@ Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool r
   if (sqlite3_db_readonly(d->db, "main") == 1) d->readOnly = true;
 
   const auto meta = ReadMeta(*d);
-  const auto hash = meta.find("PasswordHash");
-  if (hash != meta.end()) {
-    PasswordHash stored;
-    stored.hash = FromHex(hash->second.ToText());
-    if (auto it = meta.find("PasswordSalt"); it != meta.end()) stored.salt = FromHex(it->second.ToText());
-    if (auto it = meta.find("PasswordIterations"); it != meta.end())
-      stored.iterations = static_cast<int>(it->second.ToDouble());
-    if (!VerifyPassword(password, stored)) Raise(jerr::kBadPassword);
-  }
+  if (meta.count("PasswordHash") && !VerifyPassword(password, StoredPasswordOf(meta))) Raise(jerr::kBadPassword);
   const auto coll = meta.find("Collation");
   d->collation = coll == meta.end() ? std::string() : coll->second.ToText();
   if (d->collation != "JAPANESE" && d->collation != "GENERAL") Raise(jerr::kUnrecognizedFormat, path);
@@ -191,6 +195,7 @@ Database Workspace::OpenToReadAhead(const std::string& path) {
   const auto coll = meta.find("Collation");
   d->collation = coll == meta.end() ? std::string() : coll->second.ToText();
   if (d->collation != "JAPANESE" && d->collation != "GENERAL") Raise(jerr::kUnrecognizedFormat, path);
+  d->storedPassword = StoredPasswordOf(meta);
   return Database(d);
 }
 
@@ -309,6 +314,8 @@ bool FileOf(const DatabaseImpl& d, struct stat& st) {
 }
 
 }  // namespace
+
+PasswordHash Database::StoredPassword() const { return Checked().storedPassword; }
 
 bool Database::SameFileAs(const Database& other) const {
   struct stat a {}, b {};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/password_hash.h"
 #include "jet/recordset.h"
 #include "jet/security.h"
 #include "jet/tabledef.h"
@@ -75,6 +76,9 @@ class Database {
   // Whether both connections have the same file open and it is still the
   // file at their path (not replaced or moved since they opened it).
   bool SameFileAs(const Database& other) const;
+  // The hash of the database password as the file kept it when it was opened
+  // to read ahead, to be checked meanwhile (empty otherwise, and when it has none).
+  PasswordHash StoredPassword() const;
 
   // Changes the database password (3031 when old is wrong); needs the database
   // opened exclusively.

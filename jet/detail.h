@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/password_hash.h"
 #include "jet/value.h"
 
 namespace qxd::jet {
@@ -74,6 +75,7 @@ struct DatabaseImpl {
   std::shared_ptr<FileHold> hold;
   std::shared_ptr<const Identity> identity;
   std::string collation;
+  PasswordHash storedPassword;   // as the file kept it at an open to read ahead
   std::uint64_t generation = 1;  // moves at every change made through this connection
   long recordsAffected = 0;
   int transactionDepth = 0;

@@ -129,4 +129,22 @@ bool CheckDatabasePasswordAhead(const std::string& path, const std::string& pass
   });
 }
 
+bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password, const PasswordHash& stored) {
+  if (stored.Empty() || KnownRight(path, password)) return false;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    std::lock_guard<std::mutex> lock(SeenMutex());
+    SeenFiles()[path] = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, stored};
+  }
+  return VerifyPasswordAhead([password, stored](std::string& pw, PasswordHash& hash) {
+    pw = password;
+    hash = stored;
+    return true;
+  });
+}
+
+bool DatabasePasswordKnownRight(const std::string& path, const std::string& password) {
+  return KnownRight(path, password);
+}
+
 }  // namespace qxd::jet

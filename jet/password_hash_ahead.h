@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "jet/password_hash.h"
+
 namespace qxd::jet {
 
 // The password of the workgroup user in the workgroup file at path.
@@ -14,5 +16,11 @@ void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& use
 // The database password of the database at path (nothing when it has none).
 // True when a check was started: not when its right password is known already.
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password);
+// The same with the hash the caller read from the file at path itself (a
+// connection open to read ahead has it): the thread only derives.
+bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password, const PasswordHash& stored);
+// Whether the file at path is unchanged since a check ahead read its hash and
+// password is known to be its right one (no check is started for it then).
+bool DatabasePasswordKnownRight(const std::string& path, const std::string& password);
 
 }  // namespace qxd::jet

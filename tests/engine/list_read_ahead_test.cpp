@@ -91,7 +91,7 @@ TEST_F(ListReadAheadTest, ListsChangedAfterTheReadAheadAreReadAgain) {
     MakeInstalledList({{"差分\\", "0412.lzh", "2009/04/01"}});
     StartSession();
     ForgetListRows();
-    ReadListsAhead(List(), Installed());
+    ReadListsAhead(List(), Installed(), Dpwd("W"));
     c.change();
     Db().Databases[91] = Db().Workspace.OpenDatabase(List(), true, true, ConnectText(Dpwd("W")));
     Db().Databases[92] = Db().Workspace.OpenDatabase(Installed(), false, false, ConnectText(Dpwd("W")));

@@ -11,8 +11,9 @@ namespace {
 
 class ReadAheadOpenTest : public JetTest {
  protected:
+  const std::string password = MadeUpPassword();
   std::string Made() {
-    auto db = ws.CreateDatabase(dir / "p.mdb", std::string(jet::dbLangJapanese) + ";PWD=" + MadeUpPassword());
+    auto db = ws.CreateDatabase(dir / "p.mdb", std::string(jet::dbLangJapanese) + ";PWD=" + password);
     MakeTable(db);
     AddRow(db, "b", 2);
     AddRow(db, "a", 1);
@@ -34,6 +35,10 @@ TEST_F(ReadAheadOpenTest, ReadsInIndexOrderWithoutThePasswordButChangesNothingAn
   EXPECT_FALSE(std::filesystem::exists(dir / "p.ldb"));
   // Nothing is held: the file opens exclusively beside it.
   EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, true, false, ";PWD=wrong;"); }), 3031);
+  // The hash the file keeps, for the check run meanwhile: it answers as the normal open does.
+  const jet::PasswordHash stored = db.StoredPassword();
+  EXPECT_TRUE(jet::VerifyPassword(password, stored));
+  EXPECT_FALSE(jet::VerifyPassword("wrong", stored));
   db.Close();
 }
 
