@@ -140,6 +140,7 @@ void Found(HanCall& call, const std::string& folder, int slot, short kindBit,
 void DetectByList(HanCall& call) {
   const std::string listPath = call.ListPath();
   const std::string installedPath = call.InstalledListPath();
+  PrepareLookerThreads();  // started meanwhile, for a large list
   ForgetListRows();
   struct Folders {
     ~Folders() {
@@ -150,7 +151,6 @@ void DetectByList(HanCall& call) {
   // Both passwords are checked on threads of their own while the lists are
   // read ahead; the opens then wait only for what is left of the checks.
   ReadListsAhead(listPath, installedPath, Dpwd("W"));
-  PrepareLookerThreads();  // for a large list (started already when the lists were read ahead)
 
   WaitForLockFile(listPath, 100, "91");
   Db().Databases[91] = Db().Workspace.OpenDatabase(listPath, true, true, ConnectText(Dpwd("W")));

@@ -24,7 +24,6 @@
 #include "engine/list_compare_disk.h"
 #include "engine/list_read_ahead.h"
 #include "engine/list_rows.h"
-#include "engine/looker_pool.h"
 #include "engine/name_pattern.h"
 #include "jet/password_hash_ahead.h"
 #include "log/run_log.h"
@@ -274,14 +273,11 @@ void ReadListsAhead(const std::string& listPath, const std::string& installedPat
     return;
   }
   UseList(s, listPath);
-  // Both checks derive from a fraction of a millisecond after the start: the
-  // installed list's on a thread that reads its hash while the shipment's list
-  // is opened here, the shipment's from the hash that connection read.
-  check(installedPath, installedKnown, nullptr);
+  // Each check starts as soon as its file is open, before any rows are read.
   const bool listOpen = s.listAhead.Open(listPath);
   check(listPath, listKnown, listOpen ? &s.listAhead : nullptr);
-  PrepareLookerThreads();  // started meanwhile, for a large list
   const bool installedOpen = s.installedAhead.Open(installedPath);
+  check(installedPath, installedKnown, installedOpen ? &s.installedAhead : nullptr);
   if (listOpen && s.listAhead.Read([&](const jet::Recordset& rs) { ReadListRows(rs, s.list); })) LookAhead(s);
   if (installedOpen) s.installedAhead.Read([&](const jet::Recordset& rs) { ReadInstalledRows(rs, s.installed); });
 }
