@@ -259,13 +259,7 @@ void ReadListsAhead(const std::string& listPath, const std::string& installedPat
   // With no check to run there is nothing to read beside: the slots are read as they open.
   if (listKnown && installedKnown) return;
   const auto check = [&](const std::string& path, bool known, const ListReadAhead* ahead) {
-    if (known) return;
-    const jet::PasswordHash stored = ahead ? ahead->StoredPassword() : jet::PasswordHash();
-    // Without the hash read here, the check's thread reads it from the file.
-    if (stored.Empty())
-      jet::CheckDatabasePasswordAhead(path, password);
-    else
-      jet::CheckDatabasePasswordAhead(path, password, stored);
+    if (!known) jet::CheckDatabasePasswordAhead(path, password, ahead ? ahead->StoredPassword() : jet::PasswordHash());
   };
   if (s.listLoaded || s.installedLoaded) {
     check(listPath, listKnown, nullptr);

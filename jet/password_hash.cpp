@@ -234,12 +234,6 @@ bool VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash&
   return started;
 }
 
-void ForgetVerifiedPasswords() {
-  Answers& a = TheAnswers();
-  std::lock_guard<std::mutex> lock(a.m);
-  a.verified.clear();
-}
-
 std::string ToHex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;

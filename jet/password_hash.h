@@ -33,9 +33,6 @@ bool VerifiedBefore(const std::string& password, const PasswordHash& stored);
 // started.
 bool VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read);
 
-// Forgets the answers remembered (for tests and benchmarks of a first open).
-void ForgetVerifiedPasswords();
-
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);
 

@@ -67,6 +67,12 @@ std::map<std::string, Seen>& SeenFiles() {
   return *seen;
 }
 
+// The file at path, as st shows it, keeps the hash stored.
+void Remember(const std::string& path, const struct stat& st, const PasswordHash& stored) {
+  std::lock_guard<std::mutex> lock(SeenMutex());
+  SeenFiles()[path] = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, stored};
+}
+
 bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 bool KnownRight(const std::string& path, const std::string& password) {
@@ -120,22 +126,17 @@ bool CheckDatabasePasswordAhead(const std::string& path, const std::string& pass
                              if (name == "PasswordIterations") stored.iterations = static_cast<int>(sqlite3_column_double(s, 1));
                            });
     sqlite3_close_v2(db);
-    if (read && !stored.Empty()) {
-      std::lock_guard<std::mutex> lock(SeenMutex());
-      SeenFiles()[path] = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, stored};
-    }
+    if (read && !stored.Empty()) Remember(path, st, stored);
     pw = password;
     return read && !stored.Empty();
   });
 }
 
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password, const PasswordHash& stored) {
-  if (stored.Empty() || KnownRight(path, password)) return false;
+  if (stored.Empty()) return CheckDatabasePasswordAhead(path, password);
+  if (KnownRight(path, password)) return false;
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    std::lock_guard<std::mutex> lock(SeenMutex());
-    SeenFiles()[path] = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, stored};
-  }
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Remember(path, st, stored);
   return VerifyPasswordAhead([password, stored](std::string& pw, PasswordHash& hash) {
     pw = password;
     hash = stored;

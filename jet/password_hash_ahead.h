@@ -17,7 +17,8 @@ void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& use
 // True when a check was started: not when its right password is known already.
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password);
 // The same with the hash the caller read from the file at path itself (a
-// connection open to read ahead has it): the thread only derives.
+// connection open to read ahead has it): the thread only derives. Without one
+// (empty) the thread reads it from the file, as above.
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password, const PasswordHash& stored);
 // Whether the file at path is unchanged since a check ahead read its hash and
 // password is known to be its right one (no check is started for it then).
