@@ -1,6 +1,7 @@
 #include "settings/user_settings.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/error.h"
@@ -20,6 +21,12 @@ void RequireNames(const std::string& app, const std::string& section) {
     throw RuntimeError(err::kInvalidCall, ErrorDescription(err::kInvalidCall));
 }
 
+HiveOptions ReadOnly() {
+  HiveOptions ro;
+  ro.readOnly = true;
+  return ro;
+}
+
 // Nothing to delete without a hive file; deleting must not create one.
 bool HiveFileExists(const std::string& path) {
   std::error_code ec;
@@ -35,10 +42,16 @@ std::string SettingsKeyPath(const std::string& app, const std::string& section) 
 std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& deflt) {
   if (Trim(app).empty() || Trim(section).empty()) return deflt;
-  HiveOptions ro;
-  ro.readOnly = true;
-  auto v = PooledHive(UserHivePath(), ro).Read(SettingsKeyPath(app, section), key);
+  auto v = PooledHive(UserHivePath(), ReadOnly()).Read(SettingsKeyPath(app, section), key);
   return v ? v->DataText() : deflt;
+}
+
+std::map<std::string, std::string> GetAllSettings(const std::string& app, const std::string& section) {
+  std::map<std::string, std::string> settings;
+  if (Trim(app).empty() || Trim(section).empty()) return settings;
+  for (const HiveValue& v : PooledHive(UserHivePath(), ReadOnly()).Values(SettingsKeyPath(app, section)))
+    settings.emplace(LCase(v.name), v.DataText());
+  return settings;
 }
 
 void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
@@ -50,9 +63,10 @@ void SaveSetting(const std::string& app, const std::string& section, const std::
 void DeleteSetting(const std::string& app, const std::string& section) {
   RequireNames(app, section);
   if (!HiveFileExists(UserHivePath())) return;
-  Hive& hive = PooledHive(UserHivePath());
-  // A read finds most deletions empty (start-up's of the detail settings) without taking the write lock.
-  if (hive.KeyExists(SettingsKeyPath(app, section))) hive.DeleteKey(SettingsKeyPath(app, section));
+  // A read finds most deletions empty (start-up's of the detail settings) without taking the write
+  // lock, and on the connection the reads before it opened: a writable one is opened only to delete.
+  if (PooledHive(UserHivePath(), ReadOnly()).KeyExists(SettingsKeyPath(app, section)))
+    PooledHive(UserHivePath()).DeleteKey(SettingsKeyPath(app, section));
 }
 
 void DeleteSetting(const std::string& app, const std::string& section, const std::string& key) {

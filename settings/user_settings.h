@@ -7,6 +7,7 @@
 // cannot be created) throw RuntimeError.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace qxd {
@@ -17,6 +18,9 @@ std::string SettingsKeyPath(const std::string& app, const std::string& section);
 // The stored text, or deflt when the key (or the hive) does not exist.
 std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                        const std::string& deflt = "");
+// Every key of the section with its text, by the key's name in lower case
+// (empty when the section or the hive does not exist).
+std::map<std::string, std::string> GetAllSettings(const std::string& app, const std::string& section);
 // Stores value as text, creating the section as needed.
 void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value);

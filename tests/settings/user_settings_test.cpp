@@ -1,6 +1,8 @@
 #include "settings/user_settings.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "platform/error.h"
 #include "settings/hive.h"
@@ -29,6 +31,21 @@ TEST_F(UserSettingsTest, SectionsAndKeysCompareWithoutCaseUnderTheApplicationKey
   Hive h(userHive);
   EXPECT_EQ(h.Values(QxKey("Mainte")).size(), 2u);
   EXPECT_EQ(h.Read("Software\\VB and VBA Program Settings\\QX\\Mainte", "Mainte.Dir")->text, "/opt/tallyra/Mainte");
+}
+
+TEST_F(UserSettingsTest, AllSettingsOfASectionComeByTheirLowerCaseNames) {
+  EXPECT_TRUE(GetAllSettings("QX", "Mainte").empty());
+  EXPECT_FALSE(std::filesystem::exists(userHive));
+  SaveSetting("QX", "Mainte", "FontName", "ＭＳ 明朝");
+  SaveSetting("QX", "mainte", "Mainte.Dir", "/data");
+  SaveSetting("QX", "Mainte.Shosai", "Renzoku", "1");
+  const std::map<std::string, std::string> all = GetAllSettings("qx", "MAINTE");
+  EXPECT_EQ(all, (std::map<std::string, std::string>{{"fontname", "ＭＳ 明朝"}, {"mainte.dir", "/data"}}));
+  EXPECT_TRUE(GetAllSettings(" ", "Mainte").empty());
+  // The section goes on the connection the reads opened, then is gone for them too.
+  DeleteSetting("QX", "Mainte");
+  EXPECT_TRUE(GetAllSettings("QX", "Mainte").empty());
+  EXPECT_EQ(GetSetting("QX", "Mainte.Shosai", "Renzoku"), "1");
 }
 
 TEST_F(UserSettingsTest, DeletingASectionLeavesTheOthers) {
