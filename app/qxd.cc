@@ -17,6 +17,7 @@
 #include "forms/command_text.h"
 #include "platform/dialogs.h"
 #include "platform/qt_translations.h"
+#include "platform/session_bus_ahead.h"
 #include "platform/script_dialogs.h"
 #include "platform/text.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   // The password checks of start-up run beside the making of the application and the rest of start-up.
   qxd::StartPasswordChecksAhead(start.appDir);
   QApplication app(argc, argv);
+  // The session bus, which the first form waits for (its accessibility), is connected beside start-up.
+  qxd::ConnectSessionBusAhead();
   // Qt's folder browser and buttons in the forms' language (English when Qt's translations are missing).
   qxd::InstallQtTranslations();
   // A hidden start form keeps the process alive; the process ends with its last form.

@@ -8,6 +8,7 @@
 
 #include "db/session.h"
 #include "log/trace_log.h"
+#include "platform/session_bus_ahead.h"
 
 namespace qxd {
 
@@ -21,6 +22,7 @@ class RealExit : public ProgramExit {
  public:
   [[noreturn]] void Exit(int code) override {
     std::fflush(nullptr);
+    WaitForSessionBusAhead();
     std::exit(code);
   }
   [[noreturn]] void ExitBySignal(int signo) override {

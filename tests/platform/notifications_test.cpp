@@ -17,6 +17,7 @@
 
 #include "platform/notifications.h"
 #include "platform/unattended_dialogs.h"
+#include "tests/support/private_bus.h"
 #include "tests/support/scoped_env.h"
 
 namespace qxd::test {
@@ -35,25 +36,6 @@ class NotificationServer : public QObject {
     seen << app + "|" + summary + "|" + body;
     return 1;
   }
-};
-
-// A session bus of its own: dbus-daemon started for the test, stopped with it.
-class PrivateBus {
- public:
-  PrivateBus() {
-    FILE* p = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null", "r");
-    if (!p) return;
-    char line[512];
-    if (fgets(line, sizeof line, p)) address = line;
-    if (fgets(line, sizeof line, p)) pid = std::atol(line);
-    pclose(p);
-    while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
-  }
-  ~PrivateBus() {
-    if (pid > 0) kill(pid, SIGTERM);
-  }
-  std::string address;
-  long pid = 0;
 };
 
 TEST(Notifications, ANotificationReachesTheServerOfTheSessionBus) {
