@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/thread_start.h"
@@ -25,6 +26,13 @@ Ahead& TheAhead() {
 
 void ConnectSessionBusAhead() {
   if (!QCoreApplication::instance()) return;
+#if defined(__SANITIZE_ADDRESS__)
+  // Where no bus is named, the bus library forks to launch one; the sanitizers'
+  // allocator is not safe in a child forked beside a running thread (it hung
+  // there, holding the instance lock), so those builds leave it to the bridge.
+  const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!named || !*named) return;
+#endif
   Ahead& a = TheAhead();
   {
     std::lock_guard<std::mutex> lock(a.m);
