@@ -2,6 +2,7 @@
 
 #include "db/session.h"
 #include "jet/password_hash_ahead.h"
+#include "platform/thread_start.h"
 #include "settings/secrets.h"
 #include "settings/secrets_file.h"
 
@@ -15,10 +16,18 @@ void StartPasswordChecksAhead(const std::string& appDir) {
   std::string error;
   if (!LoadSecrets(appDir, error)) return;
   const Secrets& secrets = TheSecrets();
-  jet::CheckWorkgroupPasswordAhead(appDir + "/" + kWorkgroupFileName, kWorkgroupUser, secrets.WorkgroupPassword);
+  const std::string workgroup = appDir + "/" + kWorkgroupFileName, database = appDir + "/" + kSystemDatabaseFileName;
   const auto system = secrets.DbPassword.find('S');
-  jet::CheckDatabasePasswordAhead(appDir + "/" + kSystemDatabaseFileName,
-                                  system == secrets.DbPassword.end() ? std::string() : system->second);
+  const std::string databasePassword = system == secrets.DbPassword.end() ? std::string() : system->second;
+  // A thread each needs a processor each beside start-up's own; with fewer, one
+  // thread derives both, in little more than the time of one, and start-up keeps its processor.
+  if (ProcessorsToRunOn() < 3) {
+    jet::CheckWorkgroupAndDatabasePasswordsAhead(workgroup, kWorkgroupUser, secrets.WorkgroupPassword, database,
+                                                 databasePassword);
+    return;
+  }
+  jet::CheckWorkgroupPasswordAhead(workgroup, kWorkgroupUser, secrets.WorkgroupPassword);
+  jet::CheckDatabasePasswordAhead(database, databasePassword);
 }
 
 }  // namespace qxd

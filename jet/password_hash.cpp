@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "jet/pbkdf2.h"
 #include "jet/sha256.h"
 #include "platform/thread_start.h"
 
@@ -20,67 +21,7 @@ namespace qxd::jet {
 namespace {
 
 constexpr int kIterations = 100000;
-constexpr int kHashBytes = 32;
 constexpr int kSaltBytes = 16;
-constexpr int kBlockBytes = 64;
-
-// PBKDF2 with HMAC-SHA-256 for one block of output. The iterations are the
-// cost that protects a short password, so each one is just the two block
-// functions on the prepared HMAC states, the digests passed on as words.
-std::string Derive(const std::string& password, const std::string& salt, int iterations) {
-  unsigned char key[kBlockBytes] = {};
-  if (password.size() > kBlockBytes) {
-    const std::string digest = Sha256(password);
-    std::memcpy(key, digest.data(), digest.size());
-  } else {
-    std::memcpy(key, password.data(), password.size());
-  }
-  std::uint32_t w[16];
-  Sha256State inner = Sha256Initial(), outer = Sha256Initial();
-  for (int i = 0; i < 16; ++i) {
-    const std::uint32_t word = std::uint32_t{key[4 * i]} << 24 | std::uint32_t{key[4 * i + 1]} << 16 |
-                               std::uint32_t{key[4 * i + 2]} << 8 | std::uint32_t{key[4 * i + 3]};
-    w[i] = word ^ 0x36363636u;
-  }
-  Sha256Block(inner, w);
-  for (int i = 0; i < 16; ++i) w[i] ^= 0x36363636u ^ 0x5c5c5c5cu;
-  Sha256Block(outer, w);
-
-  std::string first = salt + std::string("\0\0\0\1", 4);  // the salt and the block's index
-  Sha256State u = inner;
-  Sha256Finish(u, reinterpret_cast<const unsigned char*>(first.data()), first.size(), kBlockBytes);
-  unsigned char digest[kHashBytes];
-  Sha256Bytes(u, digest);
-  u = outer;
-  Sha256Finish(u, digest, sizeof digest, kBlockBytes);
-  Sha256State t = u;
-  // Each further HMAC hashes 32 bytes after the 64-byte pad: one padded block each.
-  std::memset(w, 0, sizeof w);
-  w[8] = 0x80000000u;
-  w[15] = (kBlockBytes + kHashBytes) * 8;
-  for (int i = 1; i < iterations; ++i) {
-    std::memcpy(w, u.h, sizeof u.h);
-    Sha256State c = inner;
-    Sha256Block(c, w);
-    std::memcpy(w, c.h, sizeof c.h);
-    u = outer;
-    Sha256Block(u, w);
-    for (int k = 0; k < 8; ++k) t.h[k] ^= u.h[k];
-  }
-  unsigned char out[kHashBytes];
-  Sha256Bytes(t, out);
-  std::string derived(reinterpret_cast<const char*>(out), sizeof out);
-  explicit_bzero(key, sizeof key);
-  explicit_bzero(w, sizeof w);
-  explicit_bzero(&inner, sizeof inner);
-  explicit_bzero(&outer, sizeof outer);
-  explicit_bzero(&u, sizeof u);
-  explicit_bzero(&t, sizeof t);
-  explicit_bzero(digest, sizeof digest);
-  explicit_bzero(out, sizeof out);
-  explicit_bzero(first.data(), first.size());
-  return derived;
-}
 
 // Compares in a time that does not depend on where the two differ.
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -113,7 +54,7 @@ Answers& TheAnswers() {
 }
 
 bool Matches(const std::string& password, const PasswordHash& stored) {
-  return SameBytes(Derive(password, stored.salt, stored.iterations), stored.hash);
+  return SameBytes(DerivePbkdf2(password, stored.salt, stored.iterations), stored.hash);
 }
 
 bool Checkable(const PasswordHash& stored) {
@@ -128,36 +69,109 @@ void WaitForChecksAtExit() {
   a.done.wait(lock, [&] { return a.running == 0; });
 }
 
-void CheckAhead(const std::function<bool(std::string&, PasswordHash&)>& read) {
-  Answers& a = TheAnswers();
+// A check to be made ahead: what read gave, and the answer to give.
+struct Claim {
   std::string password;
   PasswordHash stored;
-  const bool readable = read(password, stored);
-  if (readable && Checkable(stored)) {
-    const std::string key = CacheKey(password, stored);
-    std::promise<bool> answer;
-    bool mine = false;
-    {
-      std::lock_guard<std::mutex> lock(a.m);
-      if (!a.verified.count(key) && !a.pending.count(key)) {
-        a.pending.emplace(key, answer.get_future().share());
-        mine = true;
-      }
-    }
-    if (mine) {
-      bool ok = false;
-      try {
-        ok = Matches(password, stored);
-      } catch (...) {
-      }
-      {
-        std::lock_guard<std::mutex> lock(a.m);
-        if (ok) a.verified.insert(key);
-      }
-      answer.set_value(ok);
-    }
+  std::string key;
+  std::promise<bool> answer;
+  bool mine = false;  // this check derives it: no answer known or on its way
+  ~Claim() { explicit_bzero(password.data(), password.size()); }
+};
+
+void Take(const PasswordReader& read, Claim& claim) {
+  Answers& a = TheAnswers();
+  bool readable = false;
+  try {
+    readable = read(claim.password, claim.stored);
+  } catch (...) {
   }
-  explicit_bzero(password.data(), password.size());
+  if (!readable || !Checkable(claim.stored)) return;
+  claim.key = CacheKey(claim.password, claim.stored);
+  std::lock_guard<std::mutex> lock(a.m);
+  if (!a.verified.count(claim.key) && !a.pending.count(claim.key)) {
+    a.pending.emplace(claim.key, claim.answer.get_future().share());
+    claim.mine = true;
+  }
+}
+
+void Answer(Claim& claim, bool ok) {
+  Answers& a = TheAnswers();
+  {
+    std::lock_guard<std::mutex> lock(a.m);
+    if (ok) a.verified.insert(claim.key);
+  }
+  claim.answer.set_value(ok);
+}
+
+void CheckAhead(const PasswordReader& read) {
+  Claim claim;
+  Take(read, claim);
+  if (!claim.mine) return;
+  bool ok = false;
+  try {
+    ok = Matches(claim.password, claim.stored);
+  } catch (...) {
+  }
+  Answer(claim, ok);
+}
+
+void CheckAheadTogether(const PasswordReader& first, const PasswordReader& second) {
+  Claim one, two;
+  Take(first, one);
+  Take(second, two);
+  // Only the two of them to derive make a pair; one alone is derived alone.
+  if (one.mine && two.mine) {
+    Pbkdf2Job a{one.password, one.stored.salt, one.stored.iterations, {}};
+    Pbkdf2Job b{two.password, two.stored.salt, two.stored.iterations, {}};
+    bool ok = false;
+    try {
+      DerivePbkdf2Together(a, b);
+      ok = true;
+    } catch (...) {
+    }
+    Answer(one, ok && SameBytes(a.derived, one.stored.hash));
+    Answer(two, ok && SameBytes(b.derived, two.stored.hash));
+    explicit_bzero(a.password.data(), a.password.size());
+    explicit_bzero(b.password.data(), b.password.size());
+    return;
+  }
+  for (Claim* claim : {&one, &two}) {
+    if (!claim->mine) continue;
+    bool ok = false;
+    try {
+      ok = Matches(claim->password, claim->stored);
+    } catch (...) {
+    }
+    Answer(*claim, ok);
+  }
+}
+
+// Runs work on a thread of its own, counted while it runs.
+bool StartCheckThread(std::function<void()> work) {
+  static std::once_flag atExit;
+  std::call_once(atExit, [] { std::atexit(WaitForChecksAtExit); });
+  Answers& a = TheAnswers();
+  {
+    std::lock_guard<std::mutex> lock(a.m);
+    ++a.running;
+  }
+  const bool started = StartThreadBeside([work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+    }
+    Answers& a = TheAnswers();
+    std::lock_guard<std::mutex> lock(a.m);
+    --a.running;
+    a.done.notify_all();
+  });
+  if (!started) {
+    // No thread to be had: the check is done when the file is opened.
+    std::lock_guard<std::mutex> lock(a.m);
+    --a.running;
+  }
+  return started;
 }
 
 }  // namespace
@@ -172,7 +186,7 @@ PasswordHash HashPassword(const std::string& password) {
     if (n > 0) got += static_cast<std::size_t>(n);
   }
   h.iterations = kIterations;
-  h.hash = Derive(password, h.salt, h.iterations);
+  h.hash = DerivePbkdf2(password, h.salt, h.iterations);
   return h;
 }
 
@@ -208,30 +222,13 @@ bool VerifiedBefore(const std::string& password, const PasswordHash& stored) {
   return a.verified.count(key) > 0;
 }
 
-bool VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read) {
-  static std::once_flag atExit;
-  std::call_once(atExit, [] { std::atexit(WaitForChecksAtExit); });
-  Answers& a = TheAnswers();
-  {
-    std::lock_guard<std::mutex> lock(a.m);
-    ++a.running;
-  }
-  const bool started = StartThreadBeside([read = std::move(read)] {
-    try {
-      CheckAhead(read);
-    } catch (...) {
-    }
-    Answers& a = TheAnswers();
-    std::lock_guard<std::mutex> lock(a.m);
-    --a.running;
-    a.done.notify_all();
-  });
-  if (!started) {
-    // No thread to be had: the check is done when the file is opened.
-    std::lock_guard<std::mutex> lock(a.m);
-    --a.running;
-  }
-  return started;
+bool VerifyPasswordAhead(PasswordReader read) {
+  return StartCheckThread([read = std::move(read)] { CheckAhead(read); });
+}
+
+bool VerifyPasswordsAheadTogether(PasswordReader first, PasswordReader second) {
+  return StartCheckThread(
+      [first = std::move(first), second = std::move(second)] { CheckAheadTogether(first, second); });
 }
 
 std::string ToHex(const std::string& bytes) {

@@ -31,7 +31,11 @@ bool VerifiedBefore(const std::string& password, const PasswordHash& stored);
 // instead of deriving it a second time; a different pair is not held up. The
 // process waits for running checks when it exits. False when no thread could be
 // started.
-bool VerifyPasswordAhead(std::function<bool(std::string& password, PasswordHash& stored)> read);
+using PasswordReader = std::function<bool(std::string& password, PasswordHash& stored)>;
+bool VerifyPasswordAhead(PasswordReader read);
+// Two checks on one thread, their derivations in step (see jet/pbkdf2.h): for
+// a process with too few processors for a thread each beside its own work.
+bool VerifyPasswordsAheadTogether(PasswordReader first, PasswordReader second);
 
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);

@@ -92,10 +92,8 @@ bool KnownRight(const std::string& path, const std::string& password) {
   return VerifiedBefore(password, stored);
 }
 
-}  // namespace
-
-void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password) {
-  VerifyPasswordAhead([path, user, password](std::string& pw, PasswordHash& stored) {
+PasswordReader WorkgroupReader(const std::string& path, const std::string& user, const std::string& password) {
+  return [path, user, password](std::string& pw, PasswordHash& stored) {
     struct stat st {};
     sqlite3* db = OpenForReading(path, st);
     if (!db) return false;
@@ -108,12 +106,11 @@ void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& use
     sqlite3_close_v2(db);
     pw = password;
     return read && !stored.Empty();
-  });
+  };
 }
 
-bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password) {
-  if (KnownRight(path, password)) return false;
-  return VerifyPasswordAhead([path, password](std::string& pw, PasswordHash& stored) {
+PasswordReader DatabaseReader(const std::string& path, const std::string& password) {
+  return [path, password](std::string& pw, PasswordHash& stored) {
     struct stat st {};
     sqlite3* db = OpenForReading(path, st);
     if (!db) return false;
@@ -129,7 +126,26 @@ bool CheckDatabasePasswordAhead(const std::string& path, const std::string& pass
     if (read && !stored.Empty()) Remember(path, st, stored);
     pw = password;
     return read && !stored.Empty();
-  });
+  };
+}
+
+}  // namespace
+
+void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password) {
+  VerifyPasswordAhead(WorkgroupReader(path, user, password));
+}
+
+bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password) {
+  if (KnownRight(path, password)) return false;
+  return VerifyPasswordAhead(DatabaseReader(path, password));
+}
+
+void CheckWorkgroupAndDatabasePasswordsAhead(const std::string& workgroup, const std::string& user,
+                                             const std::string& workgroupPassword, const std::string& database,
+                                             const std::string& databasePassword) {
+  if (KnownRight(database, databasePassword)) return CheckWorkgroupPasswordAhead(workgroup, user, workgroupPassword);
+  VerifyPasswordsAheadTogether(WorkgroupReader(workgroup, user, workgroupPassword),
+                               DatabaseReader(database, databasePassword));
 }
 
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password, const PasswordHash& stored) {

@@ -13,6 +13,10 @@ namespace qxd::jet {
 
 // The password of the workgroup user in the workgroup file at path.
 void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password);
+// Both at once, derived together on one thread (see VerifyPasswordsAheadTogether).
+void CheckWorkgroupAndDatabasePasswordsAhead(const std::string& workgroup, const std::string& user,
+                                             const std::string& workgroupPassword, const std::string& database,
+                                             const std::string& databasePassword);
 // The database password of the database at path (nothing when it has none).
 // True when a check was started: not when its right password is known already.
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password);

@@ -49,4 +49,11 @@ bool StartThreadBeside(std::function<void()> work) {
   return true;
 }
 
+int ProcessorsToRunOn() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+  return CPU_COUNT(&allowed) > 0 ? CPU_COUNT(&allowed) : 1;
+}
+
 }  // namespace qxd

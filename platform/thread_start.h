@@ -12,4 +12,7 @@ namespace qxd {
 // go to any of them once it runs.
 bool StartThreadBeside(std::function<void()> work);
 
+// The processors the process may run on (1 when that cannot be told).
+int ProcessorsToRunOn();
+
 }  // namespace qxd

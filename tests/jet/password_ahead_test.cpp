@@ -46,5 +46,25 @@ TEST_F(PasswordAheadTest, WorkspacesTakeTheAnswerForTheirUser) {
   EXPECT_EQ(jet::DBEngine().CreateWorkspace("USER", "QXﾕｰｻﾞｰ", pwd).UserName(), "QXﾕｰｻﾞｰ");
 }
 
+// Checked together on one thread, the workgroup user and the database answer
+// as each checked alone: the right one opens, the wrong one is refused, and a
+// database that cannot be read leaves the workgroup's check to run alone.
+TEST_F(PasswordAheadTest, TheWorkgroupAndTheDatabaseCheckedTogetherAnswerAsAlone) {
+  const std::string mdw = dir / "QXSYS.MDW", pwd = MadeUpPassword(2, 4), dbPwd = MadeUpPassword(2, 4);
+  jet::Workgroup::Create(mdw, MadeUpPassword());
+  jet::Workgroup::Open(mdw).CreateUser("QXﾕｰｻﾞｰ", pwd);
+  ws.CreateDatabase(dir / "s.mdb", std::string(jet::dbLangJapanese) + ";PWD=" + dbPwd).Close();
+  jet::CheckWorkgroupAndDatabasePasswordsAhead(mdw, "QXﾕｰｻﾞｰ", pwd + "X", dir / "s.mdb", dbPwd);
+  jet::DBEngine().SetSystemDB(mdw);
+  EXPECT_EQ(ErrorOf([&] { jet::DBEngine().CreateWorkspace("USER", "QXﾕｰｻﾞｰ", pwd + "X"); }), 3029);
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir / "s.mdb", false, false, ";PWD=" + dbPwd + ";").Close(); }), 0);
+  EXPECT_TRUE(jet::DatabasePasswordKnownRight(dir / "s.mdb", dbPwd));
+
+  jet::CheckWorkgroupAndDatabasePasswordsAhead(mdw, "QXﾕｰｻﾞｰ", pwd, dir / "missing.mdb", dbPwd);
+  EXPECT_EQ(jet::DBEngine().CreateWorkspace("USER", "QXﾕｰｻﾞｰ", pwd).UserName(), "QXﾕｰｻﾞｰ");
+  jet::CheckWorkgroupAndDatabasePasswordsAhead(mdw, "QXﾕｰｻﾞｰ", pwd, dir / "s.mdb", dbPwd + "x");
+  EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir / "s.mdb", false, false, ";PWD=" + dbPwd + "x;"); }), 3031);
+}
+
 }  // namespace
 }  // namespace qxd::test

@@ -1,4 +1,5 @@
 #include "jet/password_hash.h"
+#include "jet/pbkdf2.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -37,6 +38,27 @@ TEST(PasswordHashTest, ChecksTheLibrarysPbkdf2) {
   const jet::PasswordHash made = jet::HashPassword("AB1234");
   EXPECT_EQ(made.iterations, 100000);
   EXPECT_EQ(made.hash, Pbkdf2("AB1234", made.salt, 100000).hash);
+}
+
+// Two derivations in step give each what it gives alone, also when one has
+// more iterations left than the other.
+TEST(PasswordHashTest, TwoDerivationsTogetherGiveTheLibrarysEach) {
+  const std::string salt("\x01\x02 sixteen bytes.", 16);
+  const struct {
+    std::string firstPassword;
+    int firstIterations;
+    std::string secondPassword;
+    int secondIterations;
+  } cases[] = {{"AB1234", 1000, "CD5678", 1000}, {"AB1234", 1, "CD5678", 3}, {std::string(80, 'p'), 1500, "", 2},
+               {"same", 7, "same", 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstIterations) + " " + std::to_string(c.secondIterations));
+    jet::Pbkdf2Job first{c.firstPassword, salt, c.firstIterations, {}};
+    jet::Pbkdf2Job second{c.secondPassword, salt.substr(3), c.secondIterations, {}};
+    jet::DerivePbkdf2Together(first, second);
+    EXPECT_EQ(first.derived, Pbkdf2(c.firstPassword, salt, c.firstIterations).hash);
+    EXPECT_EQ(second.derived, Pbkdf2(c.secondPassword, salt.substr(3), c.secondIterations).hash);
+  }
 }
 
 }  // namespace

@@ -41,8 +41,11 @@ TEST(ThreadStartTest, RunsWithTheCreatorsProcessors) {
     }
   ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
   seen = AffinityOfStartedThread();
+  const int processors = ProcessorsToRunOn();
   pthread_setaffinity_np(pthread_self(), sizeof all, &all);
   EXPECT_TRUE(CPU_EQUAL(&seen, &one));
+  EXPECT_EQ(processors, 1);
+  EXPECT_EQ(ProcessorsToRunOn(), CPU_COUNT(&all));
 }
 
 }  // namespace
