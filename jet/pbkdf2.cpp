@@ -63,15 +63,24 @@ class Chain {
   Chain& operator=(const Chain&) = delete;
 
   bool Done() const { return left_ <= 0; }
-  void Step() {
+  // One iteration is the inner HMAC block, then the outer one on its digest;
+  // two chains in step interleave the halves, so each block has the other
+  // chain's beside it.
+  void Inner() {
     std::memcpy(w_, u_.h, sizeof u_.h);
     Sha256State c = inner_;
     Sha256Block(c, w_);
     std::memcpy(w_, c.h, sizeof c.h);
+  }
+  void Outer() {
     u_ = outer_;
     Sha256Block(u_, w_);
     for (int k = 0; k < 8; ++k) t_.h[k] ^= u_.h[k];
     --left_;
+  }
+  void Step() {
+    Inner();
+    Outer();
   }
   std::string Result() const {
     unsigned char out[kHashBytes];
@@ -98,8 +107,10 @@ std::string DerivePbkdf2(const std::string& password, const std::string& salt, i
 void DerivePbkdf2Together(Pbkdf2Job& first, Pbkdf2Job& second) {
   Chain a(first.password, first.salt, first.iterations), b(second.password, second.salt, second.iterations);
   while (!a.Done() && !b.Done()) {
-    a.Step();
-    b.Step();
+    a.Inner();
+    b.Inner();
+    a.Outer();
+    b.Outer();
   }
   while (!a.Done()) a.Step();
   while (!b.Done()) b.Step();
