@@ -28,6 +28,7 @@
 #include "jet/password_hash_ahead.h"
 #include "log/run_log.h"
 #include "log/text_file.h"
+#include "platform/thread_start.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -267,11 +268,21 @@ void ReadListsAhead(const std::string& listPath, const std::string& installedPat
     return;
   }
   UseList(s, listPath);
-  // Each check starts as soon as its file is open, before any rows are read.
+  // Each check starts as soon as its file is open, before any rows are read;
+  // with fewer than three processors both are derived together on one thread
+  // once both files are open, so the reading keeps a processor of its own.
+  const bool together = ProcessorsToRunOn() < 3;
   const bool listOpen = s.listAhead.Open(listPath);
-  check(listPath, listKnown, listOpen ? &s.listAhead : nullptr);
+  if (!together) check(listPath, listKnown, listOpen ? &s.listAhead : nullptr);
   const bool installedOpen = s.installedAhead.Open(installedPath);
-  check(installedPath, installedKnown, installedOpen ? &s.installedAhead : nullptr);
+  if (!together) {
+    check(installedPath, installedKnown, installedOpen ? &s.installedAhead : nullptr);
+  } else {
+    jet::CheckDatabasePasswordsAheadTogether(listPath, listOpen ? s.listAhead.StoredPassword() : jet::PasswordHash(),
+                                             installedPath,
+                                             installedOpen ? s.installedAhead.StoredPassword() : jet::PasswordHash(),
+                                             password);
+  }
   if (listOpen && s.listAhead.Read([&](const jet::Recordset& rs) { ReadListRows(rs, s.list); })) LookAhead(s);
   if (installedOpen) s.installedAhead.Read([&](const jet::Recordset& rs) { ReadInstalledRows(rs, s.installed); });
 }

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/thread_start.h"
+
 namespace qxd {
 
 namespace {
@@ -25,8 +27,10 @@ struct Pool {
   bool started = false;  // every thread that could be started is
 };
 
+// The processors the process may run on, not the machine's: a process kept to
+// two of them (taskset, a container's CPU set) gains nothing from four threads.
 unsigned Wanted() {
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const unsigned cores = std::max(2u, static_cast<unsigned>(ProcessorsToRunOn()));
   return std::min(4u, cores - 1);
 }
 

@@ -129,6 +129,19 @@ PasswordReader DatabaseReader(const std::string& path, const std::string& passwo
   };
 }
 
+// The reader of a database's check: from the hash the caller read (recorded
+// as the file's, as a check ahead that reads it records it), or from the file.
+PasswordReader ReaderOf(const std::string& path, const std::string& password, const PasswordHash& stored) {
+  if (stored.Empty()) return DatabaseReader(path, password);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Remember(path, st, stored);
+  return [password, stored](std::string& pw, PasswordHash& hash) {
+    pw = password;
+    hash = stored;
+    return true;
+  };
+}
+
 }  // namespace
 
 void CheckWorkgroupPasswordAhead(const std::string& path, const std::string& user, const std::string& password) {
@@ -149,15 +162,20 @@ void CheckWorkgroupAndDatabasePasswordsAhead(const std::string& workgroup, const
 }
 
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password, const PasswordHash& stored) {
-  if (stored.Empty()) return CheckDatabasePasswordAhead(path, password);
   if (KnownRight(path, password)) return false;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Remember(path, st, stored);
-  return VerifyPasswordAhead([password, stored](std::string& pw, PasswordHash& hash) {
-    pw = password;
-    hash = stored;
-    return true;
-  });
+  return VerifyPasswordAhead(ReaderOf(path, password, stored));
+}
+
+void CheckDatabasePasswordsAheadTogether(const std::string& first, const PasswordHash& firstStored,
+                                         const std::string& second, const PasswordHash& secondStored,
+                                         const std::string& password) {
+  const bool firstKnown = KnownRight(first, password), secondKnown = KnownRight(second, password);
+  if (firstKnown || secondKnown) {
+    if (!firstKnown) CheckDatabasePasswordAhead(first, password, firstStored);
+    if (!secondKnown) CheckDatabasePasswordAhead(second, password, secondStored);
+    return;
+  }
+  VerifyPasswordsAheadTogether(ReaderOf(first, password, firstStored), ReaderOf(second, password, secondStored));
 }
 
 bool DatabasePasswordKnownRight(const std::string& path, const std::string& password) {

@@ -24,6 +24,11 @@ bool CheckDatabasePasswordAhead(const std::string& path, const std::string& pass
 // connection open to read ahead has it): the thread only derives. Without one
 // (empty) the thread reads it from the file, as above.
 bool CheckDatabasePasswordAhead(const std::string& path, const std::string& password, const PasswordHash& stored);
+// Two databases of one password, derived together on one thread (see
+// VerifyPasswordsAheadTogether); each stored hash as above, empty to read it.
+void CheckDatabasePasswordsAheadTogether(const std::string& first, const PasswordHash& firstStored,
+                                         const std::string& second, const PasswordHash& secondStored,
+                                         const std::string& password);
 // Whether the file at path is unchanged since a check ahead read its hash and
 // password is known to be its right one (no check is started for it then).
 bool DatabasePasswordKnownRight(const std::string& path, const std::string& password);

@@ -2,10 +2,13 @@
 // the same files, unchanged since, and never when an open fails.
 #include "engine/list_read_ahead.h"
 
+#include <sched.h>
+
 #include <functional>
 
 #include "engine/detection.h"
 #include "engine/list_compare.h"
+#include "jet/password_hash_ahead.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace qxd::test {
@@ -101,6 +104,30 @@ TEST_F(ListReadAheadTest, ListsChangedAfterTheReadAheadAreReadAgain) {
     EXPECT_EQ(ListRowsTakenAhead().installed, c.installedTaken);
     EndListReadAhead();
   }
+}
+
+// The detection kept to one processor: the two checks are derived together on
+// one thread, and the answers are those of the checks each on its own.
+TEST_F(ListReadAheadTest, ListsCheckedTogetherOnOneProcessorGiveTheSameAnswers) {
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  MakeList({{"差分\\", "0412.lzh", "2009/04/01"}});
+  MakeInstalledList({{"差分\\", "0412.lzh", "2009/03/01"}});
+  StartSession();
+  const HanCall call = Detect();
+  sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(call.modi, 4);
+  EXPECT_TRUE(ListRowsTakenAhead().list);
+  EXPECT_TRUE(ListRowsTakenAhead().installed);
+  EXPECT_TRUE(jet::DatabasePasswordKnownRight(List(), ListPassword()));
+  EXPECT_TRUE(jet::DatabasePasswordKnownRight(Installed(), ListPassword()));
 }
 
 TEST_F(ListReadAheadTest, AListOfAnotherPasswordFailsAtItsOpenAndNoneOfItsRowsIsTaken) {
