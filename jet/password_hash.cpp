@@ -132,8 +132,10 @@ void CheckAheadTogether(const PasswordReader& first, const PasswordReader& secon
     }
     Answer(one, ok && SameBytes(a.derived, one.stored.hash));
     Answer(two, ok && SameBytes(b.derived, two.stored.hash));
-    explicit_bzero(a.password.data(), a.password.size());
-    explicit_bzero(b.password.data(), b.password.size());
+    for (Pbkdf2Job* job : {&a, &b}) {
+      explicit_bzero(job->password.data(), job->password.size());
+      explicit_bzero(job->derived.data(), job->derived.size());
+    }
     return;
   }
   for (Claim* claim : {&one, &two}) {
@@ -200,13 +202,19 @@ bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
     if (a.verified.count(key)) return true;
     if (const auto it = a.pending.find(key); it != a.pending.end()) ahead = it->second;
   }
+  bool answered = false, ok = false;
   if (ahead.valid()) {
-    const bool ok = ahead.get();
+    try {
+      ok = ahead.get();
+      answered = true;
+    } catch (const std::future_error&) {
+      // A check ahead that ended without its answer: derived here instead.
+    }
     std::lock_guard<std::mutex> lock(a.m);
     a.pending.erase(key);
-    return ok;
   }
-  const bool ok = Matches(password, stored);
+  if (answered) return ok;
+  ok = Matches(password, stored);
   if (ok) {
     std::lock_guard<std::mutex> lock(a.m);
     a.verified.insert(key);
