@@ -28,11 +28,11 @@
 #include "jet/password_hash_ahead.h"
 #include "log/run_log.h"
 #include "log/text_file.h"
-#include "platform/thread_start.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/thread_start.h"
 
 namespace qxd {
 
