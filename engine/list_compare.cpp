@@ -259,32 +259,30 @@ void ReadListsAhead(const std::string& listPath, const std::string& installedPat
   const bool installedKnown = jet::DatabasePasswordKnownRight(installedPath, password);
   // With no check to run there is nothing to read beside: the slots are read as they open.
   if (listKnown && installedKnown) return;
-  const auto check = [&](const std::string& path, bool known, const ListReadAhead* ahead) {
-    if (!known) jet::CheckDatabasePasswordAhead(path, password, ahead ? ahead->StoredPassword() : jet::PasswordHash());
-  };
+  // A check whose right password is known already is not started again.
   if (s.listLoaded || s.installedLoaded) {
-    check(listPath, listKnown, nullptr);
-    check(installedPath, installedKnown, nullptr);
+    jet::CheckDatabasePasswordAhead(listPath, password);
+    jet::CheckDatabasePasswordAhead(installedPath, password);
     return;
   }
   UseList(s, listPath);
-  // Each check starts as soon as its file is open, before any rows are read;
-  // with fewer than three processors both are derived together on one thread
-  // once both files are open, so the reading keeps a processor of its own.
+  // Each check starts as soon as its file is open, before any rows are read,
+  // from the hash the connection read (none when it could not be opened: the
+  // check reads it then); with fewer than three processors both are derived
+  // together on one thread once both files are open, so the reading keeps a
+  // processor of its own.
   const bool together = ProcessorsToRunOn() < 3;
-  const bool listOpen = s.listAhead.Open(listPath);
-  if (!together) check(listPath, listKnown, listOpen ? &s.listAhead : nullptr);
-  const bool installedOpen = s.installedAhead.Open(installedPath);
-  if (!together) {
-    check(installedPath, installedKnown, installedOpen ? &s.installedAhead : nullptr);
-  } else {
-    jet::CheckDatabasePasswordsAheadTogether(listPath, listOpen ? s.listAhead.StoredPassword() : jet::PasswordHash(),
-                                             installedPath,
-                                             installedOpen ? s.installedAhead.StoredPassword() : jet::PasswordHash(),
-                                             password);
-  }
-  if (listOpen && s.listAhead.Read([&](const jet::Recordset& rs) { ReadListRows(rs, s.list); })) LookAhead(s);
-  if (installedOpen) s.installedAhead.Read([&](const jet::Recordset& rs) { ReadInstalledRows(rs, s.installed); });
+  s.listAhead.Open(listPath);
+  if (!together) jet::CheckDatabasePasswordAhead(listPath, password, s.listAhead.StoredPassword());
+  s.installedAhead.Open(installedPath);
+  if (together)
+    jet::CheckDatabasePasswordsAheadTogether(listPath, s.listAhead.StoredPassword(), installedPath,
+                                             s.installedAhead.StoredPassword(), password);
+  else
+    jet::CheckDatabasePasswordAhead(installedPath, password, s.installedAhead.StoredPassword());
+  // A connection that could not be opened reads nothing.
+  if (s.listAhead.Read([&](const jet::Recordset& rs) { ReadListRows(rs, s.list); })) LookAhead(s);
+  s.installedAhead.Read([&](const jet::Recordset& rs) { ReadInstalledRows(rs, s.installed); });
 }
 
 void EndListReadAhead() {

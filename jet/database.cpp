@@ -90,6 +90,14 @@ std::map<std::string, Value> ReadMeta(DatabaseImpl& d) {
   return meta;
 }
 
+// The collation the file's indexes are built with; 3343 for one the engine has not.
+std::string CollationOf(const std::map<std::string, Value>& meta, const std::string& path) {
+  const auto coll = meta.find("Collation");
+  const std::string collation = coll == meta.end() ? std::string() : coll->second.ToText();
+  if (collation != "JAPANESE" && collation != "GENERAL") Raise(jerr::kUnrecognizedFormat, path);
+  return collation;
+}
+
 // The database password's hash as the file keeps it (empty when it has none).
 PasswordHash StoredPasswordOf(const std::map<std::string, Value>& meta) {
   PasswordHash stored;
@@ -155,9 +163,7 @@ Database Workspace::OpenDatabase(const std::string& path, bool exclusive, bool r
 
   const auto meta = ReadMeta(*d);
   if (meta.count("PasswordHash") && !VerifyPassword(password, StoredPasswordOf(meta))) Raise(jerr::kBadPassword);
-  const auto coll = meta.find("Collation");
-  d->collation = coll == meta.end() ? std::string() : coll->second.ToText();
-  if (d->collation != "JAPANESE" && d->collation != "GENERAL") Raise(jerr::kUnrecognizedFormat, path);
+  d->collation = CollationOf(meta, path);
 
   // Indexes built with another version of the collation rules are rebuilt.
   const std::string version = CollatorVersion(d->collation);
@@ -192,9 +198,7 @@ Database Workspace::OpenToReadAhead(const std::string& path) {
   detail::ConfigureConnection(d->db, 0);
   sqlite3_set_authorizer(d->db, detail::Authorize, d.get());
   const auto meta = ReadMeta(*d);
-  const auto coll = meta.find("Collation");
-  d->collation = coll == meta.end() ? std::string() : coll->second.ToText();
-  if (d->collation != "JAPANESE" && d->collation != "GENERAL") Raise(jerr::kUnrecognizedFormat, path);
+  d->collation = CollationOf(meta, path);
   d->storedPassword = StoredPasswordOf(meta);
   return Database(d);
 }

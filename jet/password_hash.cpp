@@ -104,16 +104,19 @@ void Answer(Claim& claim, bool ok) {
   claim.answer.set_value(ok);
 }
 
-void CheckAhead(const PasswordReader& read) {
-  Claim claim;
-  Take(read, claim);
-  if (!claim.mine) return;
+void DeriveAndAnswer(Claim& claim) {
   bool ok = false;
   try {
     ok = Matches(claim.password, claim.stored);
   } catch (...) {
   }
   Answer(claim, ok);
+}
+
+void CheckAhead(const PasswordReader& read) {
+  Claim claim;
+  Take(read, claim);
+  if (claim.mine) DeriveAndAnswer(claim);
 }
 
 void CheckAheadTogether(const PasswordReader& first, const PasswordReader& second) {
@@ -138,15 +141,8 @@ void CheckAheadTogether(const PasswordReader& first, const PasswordReader& secon
     }
     return;
   }
-  for (Claim* claim : {&one, &two}) {
-    if (!claim->mine) continue;
-    bool ok = false;
-    try {
-      ok = Matches(claim->password, claim->stored);
-    } catch (...) {
-    }
-    Answer(*claim, ok);
-  }
+  for (Claim* claim : {&one, &two})
+    if (claim->mine) DeriveAndAnswer(*claim);
 }
 
 // Runs work on a thread of its own, counted while it runs.
