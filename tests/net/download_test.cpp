@@ -141,13 +141,14 @@ TEST_F(DownloadTest, FailuresBeforeTheListingShowTheirErrorsNotUpToDate) {
 }
 
 TEST_F(DownloadTest, CancelDuringTheListingFetchesNothing) {
-  // 2,000 names at 20 kB/s: the listing takes over a second.
+  // 20 kB of names at 5 kB/s: the server sends twice its rate at once, then pauses
+  // about two seconds, so the cancel always comes before the listing's end.
   for (int i = 1; i <= 2000; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "%04d.lzh", i);
     for (const char* folder : {"QxSaBun", "QxSabun"}) WriteFile(root + "/" + folder + "/" + name, "");
   }
-  StartServer(20000);
+  StartServer(5000);
   RecordingHost host;
   host.onPump = [&](RecordingHost& h) {
     if (server->Log().find("NLST", server->Log().find("CWD QxSaBun")) != std::string::npos) h.Cancel = true;
