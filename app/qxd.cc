@@ -1,69 +1,73 @@
-// The qxd program: the tool's start-up, then the life of the process while a
-// form is loaded. (".cc", so the folder's library, made of its ".cpp" files,
-// leaves this main out.)
-#include <QApplication>
+// The qxd program's launcher: has the password checks of start-up made (in a
+// child process, see app/checks_in_child.h), then loads the program (the
+// module beside this executable) and runs it, so the checks run while the
+// module's libraries load. (".cc", so the folder's
+// library, made of its ".cpp" files, leaves this main out.)
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/process_lifetime.h"
-#include "app/program_run.h"
+#include "app/checks_in_child.h"
+#include "app/program_module.h"
 #include "app/program_start.h"
-#include "app/scheduled_run_display.h"
 #include "app/start_up_checks.h"
 #include "app/usage.h"
-#include "forms/command_text.h"
-#include "platform/dialogs.h"
-#include "platform/qt_translations.h"
-#include "platform/session_bus_ahead.h"
-#include "platform/script_dialogs.h"
-#include "platform/text.h"
+#include "jet/password_hash.h"
+#include "platform/display_present.h"
+
+namespace {
+
+// Beside the executable with links resolved: an installation's link to the
+// tool loads the tool's own module. Empty when the kernel cannot tell where the
+// executable lies (never the working folder instead).
+std::string ModulePath() {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  const std::string path(exe, static_cast<std::size_t>(n));
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1) + qxd::kProgramModuleName;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  switch (qxd::CheckQxdArguments(args)) {
-    case qxd::ArgumentsVerdict::Help:
-      std::fputs(qxd::QxdUsage().c_str(), stdout);
-      return 0;
-    case qxd::ArgumentsVerdict::Version:
-      std::fputs(qxd::QxdVersion().c_str(), stdout);
-      return 0;
-    case qxd::ArgumentsVerdict::Wrong:
-      std::fprintf(stderr, "qxd: unknown option %s\n\n%s", args[0].c_str(), qxd::QxdUsage().c_str());
-      return 2;
-    case qxd::ArgumentsVerdict::Run:
-      break;
-  }
   // Paths and texts of the suite are UTF-8 inside the program (libarchive needs a UTF-8 locale too).
   setenv("LC_ALL", "C.UTF-8", 0);
   std::setlocale(LC_ALL, "");
-  const qxd::ProgramStart start = qxd::ProgramStartOf(argc, argv);
-  if (!qxd::HasDisplay()) {
-    const std::string text = qxd::Trim(start.commandLine);
-    // A scheduled run brings its own display; under it the run has one.
-    if (qxd::CommandNumber(text) == -5)
-      return qxd::RunScheduledUnderPrivateDisplay(argc, argv, start.appDir,
-                                                  qxd::ReplaceAll(qxd::AfterFirstBlank(text), "\"", ""));
-    std::fputs("qxd: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): qxd shows windows and needs a desktop "
-               "session; only a scheduled run (qxd -5 FOLDER) makes a display of its own\n",
-               stderr);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string checked;
+  qxd::jet::AnswerElsewhere answer = nullptr;
+  // Only a start that goes on to its start-up checks them; the program reports everything else.
+  if (qxd::CheckQxdArguments(args) == qxd::ArgumentsVerdict::Run && qxd::HasDisplay()) {
+    checked = qxd::ProgramStartOf(argc, argv).appDir;
+    if (qxd::StartChecksInChild([&] { qxd::StartPasswordChecksAhead(checked); })) {
+      answer = &qxd::AnswerFromChild;
+    } else {
+      qxd::StartPasswordChecksAhead(checked);
+      answer = &qxd::jet::AnswerHere;
+    }
+  }
+  const std::string path = ModulePath();
+  if (path.empty()) {
+    std::fputs("qxd: cannot tell the folder of the qxd executable (/proc/self/exe), where its program lies\n", stderr);
     return 1;
   }
-  // The password checks of start-up run beside the making of the application and the rest of start-up.
-  qxd::StartPasswordChecksAhead(start.appDir);
-  QApplication app(argc, argv);
-  // The session bus, which the first form waits for (its accessibility), is connected beside start-up.
-  qxd::ConnectSessionBusAhead();
-  // Qt's folder browser and buttons in the forms' language (English when Qt's translations are missing).
-  qxd::InstallQtTranslations();
-  // A hidden start form keeps the process alive; the process ends with its last form.
-  QApplication::setQuitOnLastWindowClosed(false);
-  // A logout or a service stop ends the run as its other ends do, the lock released.
-  qxd::EndOnSignals();
-  // A whole run driven by a test or the demo answers its boxes and folder browser from a script;
-  // the scripted dialogs live as long as the process.
-  if (auto scripted = qxd::ScriptDialogsFromEnvironment()) qxd::DialogsPort().Use(scripted.release());
-  qxd::RunQxdProgram(start);
+  // Bound lazily, as the libraries of an executable are: binding every call of Qt's libraries at
+  // once took most of a millisecond.
+  void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  const auto entry = module ? reinterpret_cast<qxd::ProgramEntry>(dlsym(module, qxd::kProgramEntryName)) : nullptr;
+  if (!entry) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "qxd: cannot load the program %s: %s\n", path.c_str(), why ? why : "no entry");
+    return 1;
+  }
+  const qxd::Launch launch{qxd::kLaunchVersion, answer, checked.empty() ? nullptr : checked.c_str()};
+  return entry(argc, argv, &launch);
 }

@@ -32,11 +32,6 @@ namespace {
 
 constexpr const char* kMissing = "\x01";  // no program writes it: the value is not there
 
-bool Set(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
 volatile sig_atomic_t stopSignal = 0;
 void OnStop(int signal) { stopSignal = signal; }
 
@@ -226,14 +221,6 @@ class PrivateDisplay {
 };
 
 }  // namespace
-
-bool HasDisplay() {
-  if (Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return true;
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!platform || !*platform) return false;
-  const std::string p = platform;
-  return p.rfind("xcb", 0) != 0 && p.rfind("wayland", 0) != 0;
-}
 
 bool WrittenSince(const std::string& value, std::time_t since) {
   const std::size_t semi = value.find(';');

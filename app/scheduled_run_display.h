@@ -15,10 +15,6 @@
 
 namespace qxd {
 
-// Whether Qt can show windows: DISPLAY or WAYLAND_DISPLAY is set, or
-// QT_QPA_PLATFORM names a platform that needs neither.
-bool HasDisplay();
-
 // The environment variable whose value marks the processes of one maintenance
 // under a private display.
 inline constexpr const char* kPrivateDisplayMark = "QXD_PRIVATE_DISPLAY";

@@ -7,11 +7,22 @@
 #include "settings/secrets_file.h"
 
 namespace qxd {
+namespace {
+
+std::string& Started() {
+  static std::string started;
+  return started;
+}
+
+}  // namespace
+
+void NoteChecksStartedAhead(const std::string& appDir) {
+  Started() = appDir;
+}
 
 void StartPasswordChecksAhead(const std::string& appDir) {
-  static std::string started;
-  if (appDir.empty() || appDir == started) return;
-  started = appDir;
+  if (appDir.empty() || appDir == Started()) return;
+  Started() = appDir;
   // Start-up reads the file again at its step and reports a refused one there.
   std::string error;
   if (!LoadSecrets(appDir, error)) return;

@@ -3,7 +3,8 @@
 #
 #   <prefix>/bin/qxreg, qxdb, qxstatus          the admin tools, on the PATH
 #   <prefix>/<QXD_INSTALL_SUITEDIR>/            the suite folder
-#   <prefix>/<QXD_INSTALL_SUITEDIR>/sys/        the tool: qxd, qxd-download, unlha32.so, Wait.avi, Filecopy.avi
+#   <prefix>/<QXD_INSTALL_SUITEDIR>/sys/        the tool: qxd and its qxd-program.so, qxd-download,
+#                                               unlha32.so, Wait.avi, Filecopy.avi
 #   <prefix>/lib/systemd/user/                  the download command's service and timer
 #
 #   <prefix>/lib/systemd/user/qxd-maintenance@.service, .timer
@@ -25,8 +26,8 @@ set(qxd_data_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # databases (the installed list lies in the suite folder), lock files and
 # settings files there (setgid, so new files keep the group); others have no
 # rights. Both are sticky (3770): a member may replace or remove only the files
-# it made, never the root-owned qxd and unlha32.so that the other members run,
-# nor the tool's folder itself.
+# it made, never the root-owned qxd, qxd-program.so and unlha32.so that the other
+# members run, nor the tool's folder itself.
 foreach(folder ${QXD_INSTALL_SUITEDIR} ${QXD_TOOL_DIR})
   install(DIRECTORY DESTINATION ${folder}
           DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE SETGID)
@@ -42,6 +43,7 @@ endforeach()
 
 if(TARGET qxd)
   install(TARGETS qxd RUNTIME DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_exe_mode})
+  install(TARGETS qxd-program LIBRARY DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_data_mode})
 endif()
 if(TARGET qxd-download)
   install(TARGETS qxd-download RUNTIME DESTINATION ${QXD_TOOL_DIR} PERMISSIONS ${qxd_exe_mode})

@@ -2,15 +2,18 @@
 
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "jet/pbkdf2.h"
 #include "jet/sha256.h"
@@ -31,14 +34,6 @@ bool SameBytes(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-// A one-way digest of a verified combination, for the cache of answers.
-std::string CacheKey(const std::string& password, const PasswordHash& stored) {
-  std::string data = stored.salt + '\0' + stored.hash + '\0' + std::to_string(stored.iterations) + '\0' + password;
-  std::string key = Sha256(data);
-  explicit_bzero(data.data(), data.size());
-  return key;
-}
-
 // Answers known and answers being derived on a thread. Never destroyed, so a
 // database opened while the process ends still finds them.
 struct Answers {
@@ -53,6 +48,8 @@ Answers& TheAnswers() {
   return *a;
 }
 
+std::atomic<AnswerElsewhere> elsewhere{nullptr};
+
 bool Matches(const std::string& password, const PasswordHash& stored) {
   return SameBytes(DerivePbkdf2(password, stored.salt, stored.iterations), stored.hash);
 }
@@ -63,7 +60,7 @@ bool Checkable(const PasswordHash& stored) {
 
 // The process does not end under a thread still deriving (the clean-up at
 // exit would take what it works with away).
-void WaitForChecksAtExit() {
+void WaitForRunningChecks() {
   Answers& a = TheAnswers();
   std::unique_lock<std::mutex> lock(a.m);
   a.done.wait(lock, [&] { return a.running == 0; });
@@ -87,7 +84,7 @@ void Take(const PasswordReader& read, Claim& claim) {
   } catch (...) {
   }
   if (!readable || !Checkable(claim.stored)) return;
-  claim.key = CacheKey(claim.password, claim.stored);
+  claim.key = AnswerKey(claim.password, claim.stored);
   std::lock_guard<std::mutex> lock(a.m);
   if (!a.verified.count(claim.key) && !a.pending.count(claim.key)) {
     a.pending.emplace(claim.key, claim.answer.get_future().share());
@@ -148,7 +145,7 @@ void CheckAheadTogether(const PasswordReader& first, const PasswordReader& secon
 // Runs work on a thread of its own, counted while it runs.
 bool StartCheckThread(std::function<void()> work) {
   static std::once_flag atExit;
-  std::call_once(atExit, [] { std::atexit(WaitForChecksAtExit); });
+  std::call_once(atExit, [] { std::atexit(WaitForRunningChecks); });
   Answers& a = TheAnswers();
   {
     std::lock_guard<std::mutex> lock(a.m);
@@ -174,7 +171,6 @@ bool StartCheckThread(std::function<void()> work) {
 
 }  // namespace
 
-
 PasswordHash HashPassword(const std::string& password) {
   PasswordHash h;
   h.salt.assign(kSaltBytes, '\0');
@@ -190,7 +186,7 @@ PasswordHash HashPassword(const std::string& password) {
 
 bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
   if (!Checkable(stored)) return false;
-  const std::string key = CacheKey(password, stored);
+  const std::string key = AnswerKey(password, stored);
   Answers& a = TheAnswers();
   std::shared_future<bool> ahead;
   {
@@ -210,6 +206,16 @@ bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
     a.pending.erase(key);
   }
   if (answered) return ok;
+  if (const AnswerElsewhere there = elsewhere.load(); there && !ahead.valid()) {
+    const int answer = there(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    if (answer >= 0) {
+      if (answer == 1) {
+        std::lock_guard<std::mutex> lock(a.m);
+        a.verified.insert(key);
+      }
+      return answer == 1;
+    }
+  }
   ok = Matches(password, stored);
   if (ok) {
     std::lock_guard<std::mutex> lock(a.m);
@@ -220,10 +226,55 @@ bool VerifyPassword(const std::string& password, const PasswordHash& stored) {
 
 bool VerifiedBefore(const std::string& password, const PasswordHash& stored) {
   if (!Checkable(stored)) return false;
-  const std::string key = CacheKey(password, stored);
+  const std::string key = AnswerKey(password, stored);
   Answers& a = TheAnswers();
   std::lock_guard<std::mutex> lock(a.m);
   return a.verified.count(key) > 0;
+}
+
+std::string AnswerKey(const std::string& password, const PasswordHash& stored) {
+  std::string data = stored.salt + '\0' + stored.hash + '\0' + std::to_string(stored.iterations) + '\0' + password;
+  std::string key = Sha256(data);
+  explicit_bzero(data.data(), data.size());
+  return key;
+}
+
+void AskElsewhereToo(AnswerElsewhere answer) {
+  elsewhere.store(answer);
+}
+
+int AnswerHere(const unsigned char* key, std::size_t size) {
+  const std::string k(reinterpret_cast<const char*>(key), size);
+  Answers& a = TheAnswers();
+  std::shared_future<bool> ahead;
+  {
+    std::lock_guard<std::mutex> lock(a.m);
+    if (a.verified.count(k)) return 1;
+    const auto it = a.pending.find(k);
+    if (it == a.pending.end()) return -1;
+    ahead = it->second;
+  }
+  try {
+    return ahead.get() ? 1 : 0;
+  } catch (const std::future_error&) {
+    return -1;
+  }
+}
+
+void SettleChecksAhead(const std::function<void(const std::string& key, bool right)>& each) {
+  WaitForRunningChecks();
+  std::vector<std::pair<std::string, std::shared_future<bool>>> checked;
+  {
+    Answers& a = TheAnswers();
+    std::lock_guard<std::mutex> lock(a.m);
+    checked.assign(a.pending.begin(), a.pending.end());
+  }
+  for (const auto& [key, answer] : checked) {
+    try {
+      each(key, answer.get());
+    } catch (const std::future_error&) {
+    }
+  }
 }
 
 bool VerifyPasswordAhead(PasswordReader read) {

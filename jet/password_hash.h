@@ -2,6 +2,7 @@
 // accounts' passwords and a database keeps its own password.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,23 @@ bool VerifyPasswordAhead(PasswordReader read);
 // Two checks on one thread, their derivations in step (see jet/pbkdf2.h): for
 // a process with too few processors for a thread each beside its own work.
 bool VerifyPasswordsAheadTogether(PasswordReader first, PasswordReader second);
+
+// A one-way digest of a pair, by which answers are kept.
+std::string AnswerKey(const std::string& password, const PasswordHash& stored);
+// Waits for every check started ahead to end, then gives each one's pair (by
+// its AnswerKey) and answer.
+void SettleChecksAhead(const std::function<void(const std::string& key, bool right)>& each);
+
+// Answers from elsewhere: the tool's launcher has start-up's passwords checked
+// while it loads the program, which has its own copy of this code. answer(key,
+// size) gives 1 right, 0 wrong or -1 not known there (AnswerHere of another
+// copy, or the answers of a child process). A VerifyPassword with no answer of
+// its own asks there before it derives.
+using AnswerElsewhere = int (*)(const unsigned char* key, std::size_t size);
+void AskElsewhereToo(AnswerElsewhere answer);
+// The answer this copy has for a pair by its AnswerKey:
+// 1 right, 0 wrong, -1 none; a check under way is waited for.
+int AnswerHere(const unsigned char* key, std::size_t size);
 
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);

@@ -88,7 +88,7 @@ settings='Software\VB and VBA Program Settings\QX'
 
 echo "== sample installation and CDs in $work"
 "$bin/qxsample" install "$work/suite" --edition 0 --customer 123 --level 22 --year 2008 --bin "$bin" \
-  --bin-file qxd --bin-file QXS.EXE --bin-file Qx.exe --bin-file qxAddin.exe --bin-file unlha32.so \
+  --bin-file qxd --bin-file qxd-program.so --bin-file QXS.EXE --bin-file Qx.exe --bin-file qxAddin.exe --bin-file unlha32.so \
   --bin-file Wait.avi --bin-file Filecopy.avi
 # CD 1: every kind (the system update is the updater stand-in); CD 2: a later differential update.
 "$bin/qxsample" cd "$work/cd1" --secrets "$app" --customer 123 --level 23 --year 2009 \

@@ -33,6 +33,7 @@ for entry in "x root/root .* ./usr/bin/qxreg$" "x root/root .* ./usr/bin/qxdb$" 
              "^drwxrws--T root/root .* ./usr/lib/tallyra/$" "^drwxrws--T root/root .* ./usr/lib/tallyra/sys/$" \
              "x root/root .* ./usr/lib/tallyra/sys/qxd$" \
              "x root/root .* ./usr/lib/tallyra/sys/qxd-download$" \
+             "^-rw-r--r-- .* ./usr/lib/tallyra/sys/qxd-program.so$" \
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/unlha32.so$" "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Wait.avi$" \
              "^-rw-r--r-- .* ./usr/lib/tallyra/sys/Filecopy.avi$"; do
   grep -q -- "$entry" <<<"$contents" || { echo "package: no entry like '$entry'"; echo "$contents"; exit 1; }

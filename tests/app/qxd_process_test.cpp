@@ -38,14 +38,15 @@ class QxdProcessTest : public ::testing::Test {
     }
   }
 
-  // Starts qxd with the arguments; its standard output goes to outFile.
-  pid_t Start(const std::vector<std::string>& args, const std::string& outFile = "/dev/null") {
+  // Starts qxd with the arguments; its standard output goes to outFile, its errors to errFile.
+  pid_t Start(const std::vector<std::string>& args, const std::string& outFile = "/dev/null",
+              const std::string& errFile = "/dev/null") {
     const std::string program = appDir + "/qxd";
     const pid_t pid = fork();
     if (pid == 0) {
       const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out >= 0) dup2(out, 1);
-      const int err = ::open("/dev/null", O_WRONLY);
+      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (err >= 0) dup2(err, 2);
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -129,6 +130,48 @@ TEST_F(QxdProcessTest, HelpPrintsTheCommandNumbersAndTouchesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "appdata"));
   EXPECT_FALSE(std::filesystem::exists(appDir + "/qxd.instance"));
   EXPECT_EQ(Finish(Start({"--no-such-option"})), 2);
+}
+
+// qxd runs the program module that lies beside its executable (a link's
+// target): a copy of qxd without its module ends with a message and touches
+// nothing; with the module copied beside it, the copy runs.
+TEST_F(QxdProcessTest, ACopyRunsTheProgramModuleBesideIt) {
+  std::filesystem::remove(appDir + "/qxd");
+  std::filesystem::copy_file(QXD_BIN, appDir + "/qxd");
+  const std::string err = dir / "err.txt", out = dir / "help.txt";
+  EXPECT_EQ(Finish(Start({}, "/dev/null", err)), 1);
+  EXPECT_NE(ReadFile(err).find("qxd: cannot load the program " + appDir + "/qxd-program.so: "), std::string::npos)
+      << ReadFile(err);
+  EXPECT_FALSE(std::filesystem::exists(appDir + "/qxd.instance"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "appdata"));
+
+  std::filesystem::copy_file(QXD_PROGRAM_MODULE, appDir + "/qxd-program.so");
+  EXPECT_EQ(Finish(Start({"--help"}, out)), 0);
+  EXPECT_NE(ReadFile(out).find("Usage: qxd"), std::string::npos);
+}
+
+// The password checks made ahead decide the opens of start-up: a wrong
+// workgroup or system database password in QXsecret.ini stops it at its box.
+TEST_F(QxdProcessTest, AWrongPasswordStopsStartUpAtItsOpen) {
+  const std::string secrets = appDir + "/QXsecret.ini", right = ReadFile(secrets);
+  const struct {
+    const char* key;
+    const char* box;
+  } cases[] = {{"WorkgroupPassword=", "システム(QXSYS.MDW)を開けませんでした。"},
+               {"DbPasswordS=", "QXSYS.MDBを開けませんでした。"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string text = right;
+    const std::size_t at = text.find(c.key) + std::string(c.key).size();
+    text.insert(at, "x");  // the right password with one letter more
+    WriteFile(secrets, text);
+    const std::string boxes = dir / "boxes.txt";
+    std::filesystem::remove(boxes);
+    env.push_back("QXD_DIALOG_LOG=" + boxes);
+    EXPECT_EQ(Finish(Start({})), 1);
+    env.pop_back();
+    EXPECT_NE(ReadFile(boxes).find(c.box), std::string::npos) << ReadFile(boxes);
+  }
 }
 
 TEST_F(QxdProcessTest, ARunWithNoFormLeftEnds) {

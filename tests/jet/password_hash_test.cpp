@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qxd::test {
 namespace {
@@ -59,6 +62,59 @@ TEST(PasswordHashTest, TwoDerivationsTogetherGiveTheLibrarysEach) {
     EXPECT_EQ(first.derived, Pbkdf2(c.firstPassword, salt, c.firstIterations).hash);
     EXPECT_EQ(second.derived, Pbkdf2(c.secondPassword, salt.substr(3), c.secondIterations).hash);
   }
+}
+
+// Two copies of the answers in one process (the launcher's and the program's):
+// a pair with no answer here is asked there, and its right or wrong is taken
+// without deriving; one not known there is derived here. AnswerHere gives what
+// this copy knows, waiting for a check still under way.
+TEST(PasswordHashTest, AnswersAreAskedElsewhereAndGivenHere) {
+  static std::vector<std::string> asked;
+  static int there = -1;
+  jet::AskElsewhereToo([](const unsigned char* key, std::size_t size) {
+    asked.emplace_back(reinterpret_cast<const char*>(key), size);
+    return there;
+  });
+  const jet::PasswordHash one = Pbkdf2("AB1234", "salt one", 1000), two = Pbkdf2("AB1234", "salt two", 1000),
+                          three = Pbkdf2("AB1234", "salt three", 1000);
+  auto here = [](const std::string& key) {
+    return jet::AnswerHere(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  };
+
+  EXPECT_TRUE(jet::VerifyPassword("AB1234", one));  // not known there: derived
+  ASSERT_EQ(asked, std::vector<std::string>{jet::AnswerKey("AB1234", one)});
+  EXPECT_EQ(here(asked[0]), 1);
+  EXPECT_TRUE(jet::VerifyPassword("AB1234", one));  // known here now: not asked again
+  EXPECT_EQ(asked.size(), 1u);
+  there = 0;
+  EXPECT_FALSE(jet::VerifyPassword("AB1234", two));
+  there = 1;
+  EXPECT_TRUE(jet::VerifyPassword("wrong", three));
+  EXPECT_TRUE(jet::VerifiedBefore("wrong", three));
+  EXPECT_EQ(here(jet::AnswerKey("AB1234", two)), -1);
+
+  // A check under way answers once it is done, a wrong password as well as a right one.
+  jet::AskElsewhereToo(nullptr);
+  const jet::PasswordHash four = Pbkdf2("CD5678", "salt four", 100000);
+  ASSERT_TRUE(jet::VerifyPasswordAhead([&](std::string& password, jet::PasswordHash& stored) {
+    password = "CD5678";
+    stored = four;
+    return true;
+  }));
+  ASSERT_TRUE(jet::VerifyPasswordAhead([&](std::string& password, jet::PasswordHash& stored) {
+    password = "CD5679";
+    stored = four;
+    return true;
+  }));
+  // The checks take their pairs on their threads: until then the pair is not known here.
+  auto settled = [&](const std::string& key) {
+    int answer = -1;
+    for (int i = 0; i < 10000 && (answer = here(key)) == -1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return answer;
+  };
+  EXPECT_EQ(settled(jet::AnswerKey("CD5678", four)), 1);
+  EXPECT_EQ(settled(jet::AnswerKey("CD5679", four)), 0);
 }
 
 }  // namespace

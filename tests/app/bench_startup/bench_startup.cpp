@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   spec.dir = work + "/suite";
   spec.customerNo = 123;
   spec.binDir = bin;
-  spec.binFiles = {"qxd", "QXS.EXE", "Qx.exe", "unlha32.so", "Wait.avi", "Filecopy.avi"};
+  spec.binFiles = {"qxd", "qxd-program.so", "QXS.EXE", "Qx.exe", "unlha32.so", "Wait.avi", "Filecopy.avi"};
   const qxd::sample::InstallResult install = qxd::sample::WriteSampleInstallation(spec);
   qxd::sample::CdSpec cd = qxd::sample::CdFor(spec, install);
   cd.dir = work + "/cd";

@@ -148,7 +148,8 @@ void WholeRunTest::MakeInstallation(int edition, unsigned cdKinds, bool withPlug
   spec.edition = edition;
   spec.customerNo = 123;
   spec.binDir = bin;
-  spec.binFiles = {"qxd", "QXS.EXE", "Qx.exe", "UW.Tallyra.exe", "qxAddin.exe", "Wait.avi", "Filecopy.avi"};
+  spec.binFiles = {"qxd", "qxd-program.so", "QXS.EXE", "Qx.exe",
+                   "UW.Tallyra.exe", "qxAddin.exe", "Wait.avi", "Filecopy.avi"};
   if (withPlugin) spec.binFiles.push_back("unlha32.so");
   install = sample::WriteSampleInstallation(spec);
   ASSERT_TRUE(install.notFound.empty()) << install.notFound.front();
