@@ -16,7 +16,7 @@ inline constexpr int kLaunchVersion = 1;
 
 struct Launch {
   int version;                                                // kLaunchVersion of the launcher
-  int (*answer)(const unsigned char* key, std::size_t size);  // where the launcher's checks answer, or null
+  int (*answer)(const unsigned char* key, std::size_t size);  // where the checks answer, or null
   const char* checkedAppDir;                                  // whose checks it started, or null
 };
 

@@ -18,7 +18,6 @@
 #include "app/program_start.h"
 #include "app/start_up_checks.h"
 #include "app/usage.h"
-#include "jet/password_hash.h"
 #include "platform/display_present.h"
 
 namespace {
@@ -43,16 +42,11 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string checked;
-  qxd::jet::AnswerElsewhere answer = nullptr;
   // Only a start that goes on to its start-up checks them; the program reports everything else.
+  // Where no child can be made, the program starts the checks itself.
   if (qxd::CheckQxdArguments(args) == qxd::ArgumentsVerdict::Run && qxd::HasDisplay()) {
-    checked = qxd::ProgramStartOf(argc, argv).appDir;
-    if (qxd::StartChecksInChild([&] { qxd::StartPasswordChecksAhead(checked); })) {
-      answer = &qxd::AnswerFromChild;
-    } else {
-      qxd::StartPasswordChecksAhead(checked);
-      answer = &qxd::jet::AnswerHere;
-    }
+    const std::string appDir = qxd::ProgramStartOf(argc, argv).appDir;
+    if (qxd::StartChecksInChild([&] { qxd::StartPasswordChecksAhead(appDir); })) checked = appDir;
   }
   const std::string path = ModulePath();
   if (path.empty()) {
@@ -68,6 +62,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qxd: cannot load the program %s: %s\n", path.c_str(), why ? why : "no entry");
     return 1;
   }
-  const qxd::Launch launch{qxd::kLaunchVersion, answer, checked.empty() ? nullptr : checked.c_str()};
+  const qxd::Launch launch{qxd::kLaunchVersion, checked.empty() ? nullptr : &qxd::AnswerFromChild,
+                           checked.empty() ? nullptr : checked.c_str()};
   return entry(argc, argv, &launch);
 }

@@ -243,24 +243,6 @@ void AskElsewhereToo(AnswerElsewhere answer) {
   elsewhere.store(answer);
 }
 
-int AnswerHere(const unsigned char* key, std::size_t size) {
-  const std::string k(reinterpret_cast<const char*>(key), size);
-  Answers& a = TheAnswers();
-  std::shared_future<bool> ahead;
-  {
-    std::lock_guard<std::mutex> lock(a.m);
-    if (a.verified.count(k)) return 1;
-    const auto it = a.pending.find(k);
-    if (it == a.pending.end()) return -1;
-    ahead = it->second;
-  }
-  try {
-    return ahead.get() ? 1 : 0;
-  } catch (const std::future_error&) {
-    return -1;
-  }
-}
-
 void SettleChecksAhead(const std::function<void(const std::string& key, bool right)>& each) {
   WaitForRunningChecks();
   std::vector<std::pair<std::string, std::shared_future<bool>>> checked;

@@ -45,15 +45,11 @@ std::string AnswerKey(const std::string& password, const PasswordHash& stored);
 void SettleChecksAhead(const std::function<void(const std::string& key, bool right)>& each);
 
 // Answers from elsewhere: the tool's launcher has start-up's passwords checked
-// while it loads the program, which has its own copy of this code. answer(key,
-// size) gives 1 right, 0 wrong or -1 not known there (AnswerHere of another
-// copy, or the answers of a child process). A VerifyPassword with no answer of
-// its own asks there before it derives.
+// in a child process while it loads the program. answer(key, size) gives 1
+// right, 0 wrong or -1 not known there. A VerifyPassword with no answer of its
+// own asks there before it derives.
 using AnswerElsewhere = int (*)(const unsigned char* key, std::size_t size);
 void AskElsewhereToo(AnswerElsewhere answer);
-// The answer this copy has for a pair by its AnswerKey:
-// 1 right, 0 wrong, -1 none; a check under way is waited for.
-int AnswerHere(const unsigned char* key, std::size_t size);
 
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include <chrono>
+#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qxd::test {
@@ -64,11 +63,11 @@ TEST(PasswordHashTest, TwoDerivationsTogetherGiveTheLibrarysEach) {
   }
 }
 
-// Two copies of the answers in one process (the launcher's and the program's):
-// a pair with no answer here is asked there, and its right or wrong is taken
-// without deriving; one not known there is derived here. AnswerHere gives what
-// this copy knows, waiting for a check still under way.
-TEST(PasswordHashTest, AnswersAreAskedElsewhereAndGivenHere) {
+// Answers from elsewhere (the checks of the launcher's child): a pair with no
+// answer here is asked there, and its right or wrong is taken without
+// deriving; one not known there is derived here. Checks started ahead are
+// settled with their answers, a wrong password as well as a right one.
+TEST(PasswordHashTest, AnswersAreAskedElsewhereAndSettled) {
   static std::vector<std::string> asked;
   static int there = -1;
   jet::AskElsewhereToo([](const unsigned char* key, std::size_t size) {
@@ -77,13 +76,10 @@ TEST(PasswordHashTest, AnswersAreAskedElsewhereAndGivenHere) {
   });
   const jet::PasswordHash one = Pbkdf2("AB1234", "salt one", 1000), two = Pbkdf2("AB1234", "salt two", 1000),
                           three = Pbkdf2("AB1234", "salt three", 1000);
-  auto here = [](const std::string& key) {
-    return jet::AnswerHere(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-  };
 
   EXPECT_TRUE(jet::VerifyPassword("AB1234", one));  // not known there: derived
   ASSERT_EQ(asked, std::vector<std::string>{jet::AnswerKey("AB1234", one)});
-  EXPECT_EQ(here(asked[0]), 1);
+  EXPECT_TRUE(jet::VerifiedBefore("AB1234", one));
   EXPECT_TRUE(jet::VerifyPassword("AB1234", one));  // known here now: not asked again
   EXPECT_EQ(asked.size(), 1u);
   there = 0;
@@ -91,9 +87,8 @@ TEST(PasswordHashTest, AnswersAreAskedElsewhereAndGivenHere) {
   there = 1;
   EXPECT_TRUE(jet::VerifyPassword("wrong", three));
   EXPECT_TRUE(jet::VerifiedBefore("wrong", three));
-  EXPECT_EQ(here(jet::AnswerKey("AB1234", two)), -1);
+  EXPECT_FALSE(jet::VerifiedBefore("AB1234", two));
 
-  // A check under way answers once it is done, a wrong password as well as a right one.
   jet::AskElsewhereToo(nullptr);
   const jet::PasswordHash four = Pbkdf2("CD5678", "salt four", 100000);
   ASSERT_TRUE(jet::VerifyPasswordAhead([&](std::string& password, jet::PasswordHash& stored) {
@@ -106,15 +101,10 @@ TEST(PasswordHashTest, AnswersAreAskedElsewhereAndGivenHere) {
     stored = four;
     return true;
   }));
-  // The checks take their pairs on their threads: until then the pair is not known here.
-  auto settled = [&](const std::string& key) {
-    int answer = -1;
-    for (int i = 0; i < 10000 && (answer = here(key)) == -1; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return answer;
-  };
-  EXPECT_EQ(settled(jet::AnswerKey("CD5678", four)), 1);
-  EXPECT_EQ(settled(jet::AnswerKey("CD5679", four)), 0);
+  std::map<std::string, bool> settled;
+  jet::SettleChecksAhead([&](const std::string& key, bool right) { settled[key] = right; });
+  EXPECT_EQ(settled, (std::map<std::string, bool>{{jet::AnswerKey("CD5678", four), true},
+                                                  {jet::AnswerKey("CD5679", four), false}}));
 }
 
 }  // namespace
